@@ -1,0 +1,112 @@
+# Shared by scripts/test, scripts/run and scripts/bench: packages, build, Wine prefix, display.
+# Source it; it defines functions and sets ROOT and BUILD_DIR.
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
+case "$BUILD_DIR" in /*) ;; *) BUILD_DIR="$ROOT/$BUILD_DIR" ;; esac
+JOBS="${JOBS:-$(nproc)}"
+
+FW_PACKAGES="g++-mingw-w64-i686-posix wine wine32:i386 xvfb xauth cmake make googletest g++ python3 fonts-wqy-zenhei"
+
+fw_log() { printf '[fablewick] %s\n' "$*" >&2; }
+
+# Installs only what is missing, so a second run is quiet and quick.
+fw_install_packages() {
+  local missing=() pkg extra="${1:-}"
+  for pkg in $FW_PACKAGES $extra; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$pkg")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  fw_log "installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $sudo dpkg --add-architecture i386
+  fi
+  $sudo apt-get update -q >/dev/null
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+fw_configure_and_build() {
+  if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
+    cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw-i686.cmake" \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  fi
+  cmake --build "$BUILD_DIR" -j "$JOBS" -- --no-print-directory "$@" >"$BUILD_DIR/build.log" 2>&1 || {
+    grep -E 'error|Error' "$BUILD_DIR/build.log" | head -n 60 >&2
+    fw_log "build failed (full log: $BUILD_DIR/build.log)"
+    return 1
+  }
+}
+
+fw_wine_env() {
+  export WINEPREFIX="$BUILD_DIR/wineprefix"
+  export WINEARCH=win32
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+}
+
+# Creates the build's Wine prefix once, with a CJK font standing in for 宋体 and the
+# usual Windows UI faces, so Chinese captions are legible.
+fw_prepare_prefix() {
+  fw_wine_env
+  [ -f "$WINEPREFIX/.fablewick-ready" ] && return 0
+  fw_log "creating Wine prefix $WINEPREFIX"
+  rm -rf "$WINEPREFIX"
+  LC_ALL=zh_CN.UTF-8 wineboot -i >/dev/null 2>&1 || true
+  wineserver -w
+  local font
+  font="$(ls /usr/share/fonts/truetype/wqy/wqy-zenhei.ttc 2>/dev/null | head -n 1)"
+  if [ -n "$font" ]; then
+    cp "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
+    local reg="$BUILD_DIR/fonts.reg"
+    {
+      printf 'Windows Registry Editor Version 5.00\r\n\r\n'
+      printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
+      for face in "宋体" "SimSun" "新宋体" "NSimSun" "Tahoma" "Arial" "MS Sans Serif" "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif"; do
+        printf '"%s"="WenQuanYi Zen Hei"\r\n' "$face"
+      done
+    } | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } >"$reg"
+    LC_ALL=zh_CN.UTF-8 wine regedit /S "$(winepath -w "$reg" 2>/dev/null)" >/dev/null 2>&1 || true
+    wineserver -w
+  fi
+  touch "$WINEPREFIX/.fablewick-ready"
+}
+
+FW_XVFB_PID=""
+FW_WINESERVER_STARTED=""
+
+# Starts Xvfb on a free display (Xvfb picks it) unless FW_USE_DISPLAY is set.
+fw_start_display() {
+  local fifo
+  fifo="$(mktemp -u)"
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  FW_XVFB_PID=$!
+  local num
+  read -r num <"$fifo"
+  rm -f "$fifo"
+  export DISPLAY=":$num"
+}
+
+# Keeps one wineserver alive for the whole run, so each program starts quickly.
+fw_start_wineserver() {
+  fw_wine_env
+  wineserver -p && FW_WINESERVER_STARTED=1
+  # Start Wine's own services now, away from the test runner's pipes: a service that
+  # inherits them keeps CTest waiting for end of output after the last test.
+  LC_ALL=zh_CN.UTF-8 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+}
+
+fw_cleanup() {
+  if [ -n "$FW_WINESERVER_STARTED" ]; then
+    fw_wine_env
+    wineserver -k >/dev/null 2>&1 || true
+  fi
+  if [ -n "$FW_XVFB_PID" ]; then
+    kill "$FW_XVFB_PID" >/dev/null 2>&1 || true
+    wait "$FW_XVFB_PID" 2>/dev/null || true
+  fi
+}

@@ -1,0 +1,14 @@
+// Files of the run time. Paths are GBK texts.
+#pragma once
+
+#include "runtime/text/text.h"
+
+// The program's directory, without a trailing separator.
+Text RunDirectory();
+// The whole file; empty on failure.
+Bytes ReadFileBytes(const Text& path);
+// Creates or replaces the file; false on failure.
+bool WriteFileBytes(const Text& path, const Bytes& bytes);
+bool FileExists(const Text& path);
+// Named DeleteFile in the Parts; DeleteFileA/W are the platform's, so ours has its own name.
+bool DeleteFileAt(const Text& path);
