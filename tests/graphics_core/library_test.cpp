@@ -95,3 +95,38 @@ TEST(GraphicsLibrary, StartGdiplusKeepsATokenPerInstance) {
 }
 
 }  // namespace
+
+#include "app/program.h"
+
+namespace {
+
+TEST(ProgramHooks, SecondInstanceStartsFirstThenTheFirstInstance) {
+  GraphicsLibrary& first = FirstGraphicsLibrary();
+  GraphicsLibrary& second = SecondGraphicsLibrary();
+  uintptr_t firstToken = first.g_gdiplusToken, secondToken = second.g_gdiplusToken;
+  first.g_gdiplusToken = second.g_gdiplusToken = 0;
+  EXPECT_EQ(g_moduleStartupHooks[0], nullptr);
+  ASSERT_NE(g_moduleStartupHooks[1], nullptr);
+  g_moduleStartupHooks[1]();
+  EXPECT_NE(second.g_gdiplusToken, 0u);
+  EXPECT_EQ(first.g_gdiplusToken, 0u);
+  ASSERT_NE(g_moduleStartupHooks[2], nullptr);
+  g_moduleStartupHooks[2]();
+  EXPECT_NE(first.g_gdiplusToken, 0u);
+  EXPECT_EQ(g_moduleStartupHooks[3], nullptr);
+  EXPECT_EQ(g_moduleStartupHooks[4], nullptr);
+  // GDI+ is never shut down; the tokens of the environment's start-ups stay valid too.
+  EXPECT_NE(firstToken, 0u);
+  EXPECT_NE(secondToken, 0u);
+}
+
+TEST(ProgramHooks, ExitFreesBothErrorTexts) {
+  InitGlobals();
+  FirstGraphicsLibrary().g_graphicsErrorText = "one";
+  SecondGraphicsLibrary().g_graphicsErrorText = "two";
+  OnProgramExit();
+  EXPECT_TRUE(FirstGraphicsLibrary().g_graphicsErrorText.empty());
+  EXPECT_TRUE(SecondGraphicsLibrary().g_graphicsErrorText.empty());
+}
+
+}  // namespace
