@@ -7,6 +7,7 @@
 // jump straight to candidate positions while no thread is alive.
 #include "runtime/regex/regex.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
@@ -55,13 +56,29 @@ constexpr size_t kMaxPrefix = 64;
 
 }  // namespace
 
+struct ScanStopBytes {
+  int count = 0;  // 0: more than two
+  uint8_t bytes[2] = {0, 0};
+};
+
 struct RegexProgram {
   std::vector<Inst> insts;
   std::vector<ByteSet> classes;
   int slotCount = 2;  // 2 per group, group 0 being the whole match
   std::string prefix;             // every match starts with these bytes
+  int32_t prefixEnd = 0;          // the pc after the prefix's last byte
+  std::vector<std::pair<int32_t, int32_t>> prefixSaves;  // (slot, byte offset) met on the way
   ByteSet firstBytes{};           // bytes a match can start with (when startsAnywhere is false)
   bool startsAnywhere = true;     // the pattern may match empty or starts with an assertion
+  // Scan loops: a loop whose body is one byte test and whose exit must consume first, like
+  // the lazy [\s\S]+? and .*? of the site patterns. While the only live thread sits in such
+  // a loop, every byte that neither ends the body nor can start the exit leaves the threads
+  // as they were, so the machine skips those bytes. scanOf[pc] >= 0 for a body pc.
+  std::vector<int32_t> scanOf;
+  std::vector<std::array<bool, 256>> scanStops;  // per scan loop: bytes that end a skip
+  // For a split that tries the exit before the body (a lazy scan loop): its scan loop.
+  std::vector<int32_t> lazyScanAt;
+  std::vector<ScanStopBytes> scanFew;  // per scan loop: its stop bytes when there are 1 or 2
 };
 
 namespace {
@@ -495,30 +512,14 @@ bool Parse(const Text& p, Compiler& cc, Code* result) {
   return !cc.failed;
 }
 
-// Follows the start of the program through saves and jumps; true when it can reach a match
-// or an assertion without consuming (then a match may start at any byte).
-void FindStartFacts(RegexProgram& prog) {
+// The bytes that the closure of pc can consume first. False when the closure reaches a
+// match or an assertion without consuming (then it is not decided by the next byte alone).
+bool ClosureFirstBytes(const RegexProgram& prog, int32_t start, ByteSet* out) {
   const auto& insts = prog.insts;
-  // Literal prefix: the straight run of bytes every thread executes first.
-  size_t pc = 0;
-  while (pc < insts.size() && prog.prefix.size() < kMaxPrefix) {
-    const Inst& in = insts[pc];
-    if (in.op == kSave) {
-      ++pc;
-    } else if (in.op == kJmp) {
-      pc = static_cast<size_t>(in.x);
-    } else if (in.op == kByte) {
-      prog.prefix.push_back(static_cast<char>(in.c));
-      ++pc;
-    } else {
-      break;
-    }
-  }
-  // First bytes: everything the start's closure can consume.
   std::vector<uint8_t> seen(insts.size(), 0);
-  std::vector<int32_t> todo{0};
-  prog.firstBytes = ByteSet{};
-  prog.startsAnywhere = false;
+  std::vector<int32_t> todo{start};
+  *out = ByteSet{};
+  bool decided = true;
   while (!todo.empty()) {
     int32_t at = todo.back();
     todo.pop_back();
@@ -526,21 +527,91 @@ void FindStartFacts(RegexProgram& prog) {
     seen[at] = 1;
     const Inst& in = insts[at];
     switch (in.op) {
-      case kByte: SetAdd(prog.firstBytes, in.c); break;
+      case kByte: SetAdd(*out, in.c); break;
       case kClass:
-        for (int w = 0; w < 4; ++w) prog.firstBytes[w] |= prog.classes[in.x][w];
+        for (int w = 0; w < 4; ++w) (*out)[w] |= prog.classes[in.x][w];
         break;
       case kAny:
         for (int b = 0; b < 256; ++b)
-          if (b != '\n') SetAdd(prog.firstBytes, static_cast<uint8_t>(b));
+          if (b != '\n') SetAdd(*out, static_cast<uint8_t>(b));
         break;
-      case kAnyByte: prog.firstBytes = Negated(ByteSet{}); break;
+      case kAnyByte: *out = Negated(ByteSet{}); break;
       case kSplit: todo.push_back(in.x); todo.push_back(in.y); break;
       case kJmp: todo.push_back(in.x); break;
       case kSave: todo.push_back(at + 1); break;
       case kBol:
       case kEol:
-      case kMatch: prog.startsAnywhere = true; break;
+      case kMatch: decided = false; break;
+    }
+  }
+  return decided;
+}
+
+// Facts about the start of the program that let a search skip ahead: the literal prefix,
+// the possible first bytes, and the scan loops.
+void FindStartFacts(RegexProgram& prog) {
+  const auto& insts = prog.insts;
+  // Literal prefix: the straight run of bytes every thread executes first.
+  size_t pc = 0;
+  std::vector<std::pair<int32_t, int32_t>> pendingSaves;
+  while (pc < insts.size() && prog.prefix.size() < kMaxPrefix) {
+    const Inst& in = insts[pc];
+    if (in.op == kSave) {
+      pendingSaves.emplace_back(in.x, static_cast<int32_t>(prog.prefix.size()));
+      ++pc;
+    } else if (in.op == kJmp) {
+      pc = static_cast<size_t>(in.x);
+    } else if (in.op == kByte) {
+      prog.prefixSaves.insert(prog.prefixSaves.end(), pendingSaves.begin(), pendingSaves.end());
+      pendingSaves.clear();
+      prog.prefix.push_back(static_cast<char>(in.c));
+      ++pc;
+      prog.prefixEnd = static_cast<int32_t>(pc);
+    } else {
+      break;
+    }
+  }
+  // First bytes: everything the start's closure can consume.
+  prog.startsAnywhere = !ClosureFirstBytes(prog, 0, &prog.firstBytes);
+
+  // Scan loops.
+  prog.scanOf.assign(insts.size(), -1);
+  prog.lazyScanAt.assign(insts.size(), -1);
+  for (size_t at = 0; at < insts.size(); ++at) {
+    const Inst& split = insts[at];
+    if (split.op != kSplit) continue;
+    for (int side = 0; side < 2; ++side) {
+      int32_t body = side == 0 ? split.x : split.y;
+      int32_t exit = side == 0 ? split.y : split.x;
+      const Inst& b = insts[body];
+      if (b.op != kByte && b.op != kClass && b.op != kAny && b.op != kAnyByte) continue;
+      // After the body, jumps must lead straight back to the split.
+      int32_t next = body + 1;
+      for (int hops = 0; hops < 4 && insts[next].op == kJmp; ++hops) next = insts[next].x;
+      if (next != static_cast<int32_t>(at) || prog.scanOf[body] >= 0) continue;
+      ByteSet exitFirst{};
+      if (!ClosureFirstBytes(prog, exit, &exitFirst)) continue;  // the exit may not consume
+      std::array<bool, 256> stops{};
+      for (int c = 0; c < 256; ++c) {
+        uint8_t byte = static_cast<uint8_t>(c);
+        bool bodyTakes = b.op == kByte ? byte == b.c
+                         : b.op == kClass ? SetHas(prog.classes[b.x], byte)
+                         : b.op == kAny ? byte != '\n'
+                                        : true;
+        stops[c] = !bodyTakes || SetHas(exitFirst, byte);
+      }
+      prog.scanOf[body] = static_cast<int32_t>(prog.scanStops.size());
+      if (side == 1) prog.lazyScanAt[at] = static_cast<int32_t>(prog.scanStops.size());
+      prog.scanStops.push_back(stops);
+      ScanStopBytes few;
+      int total = 0;
+      for (int c = 0; c < 256; ++c)
+        if (stops[c]) {
+          if (total < 2) few.bytes[total] = static_cast<uint8_t>(c);
+          ++total;
+        }
+      few.count = total <= 2 ? total : 0;
+      prog.scanFew.push_back(few);
     }
   }
 }
@@ -575,7 +646,11 @@ class PrefixFinder {
       const void* hit = std::memchr(base + pos, a, last - pos + 1);
       if (!hit) return n;
       size_t start = static_cast<size_t>(static_cast<const uint8_t*>(hit) - base);
-      if (std::memcmp(text + start, needle_.data(), m) == 0) return start;
+      const uint8_t* at = text + start;
+      const uint8_t* want = reinterpret_cast<const uint8_t*>(needle_.data());
+      size_t k = 0;
+      while (k < m && at[k] == want[k]) ++k;
+      if (k == m) return start;
       pos = start + 1;
     }
     return n;
@@ -622,44 +697,349 @@ struct ThreadList {
   }
 };
 
+// A backtracker in priority order, made linear by remembering every (pc, position) it has
+// been at: a state that was left without a match cannot lead to one later, whichever start
+// reaches it again, so each state is explored once over the whole find-all. The memory is
+// ring of rows by position; a search whose live positions no longer fit is handed to the
+// Pike VM. Much faster than the VM on the short spans of real matches.
+class Backtracker {
+ public:
+  enum Result { kFound, kNone, kTooFar };
+
+  Backtracker(const RegexProgram& prog, const uint8_t* text, size_t n, size_t from)
+      : prog_(prog), insts_(prog.insts.data()), text_(text), n_(n), slots_(prog.slotCount) {
+    words_ = (prog.insts.size() + 63) / 64;
+    // The window covers the rest of the text when that is small.
+    size_t want = n - std::min(n, from) + 1;
+    rows_ = 1;
+    while (rows_ < want && rows_ < kWindow) rows_ <<= 1;
+    // The rows live in per-thread scratch reused from one find-all to the next; a row is
+    // valid only for the position and epoch in its tag, so nothing needs clearing up front.
+    // Each row is its tag followed by its words, so a visit touches one cache line.
+    Scratch& scratch = TheScratch();
+    stride_ = words_ + 1;
+    size_t need = rows_ * stride_;
+    try {
+      if (scratch.rows.size() < need) {
+        scratch.rows.assign(need, ~uint64_t{0});  // tags that match no position
+        scratch.stride = stride_;
+      } else if (scratch.stride != stride_) {
+        for (size_t r = 0; r < rows_; ++r) scratch.rows[r * stride_] = ~uint64_t{0};
+        scratch.stride = stride_;
+      }
+    } catch (const std::bad_alloc&) {
+      return;  // not Usable: the Pike VM does the work
+    }
+    rowsData_ = scratch.rows.data();
+    epoch_ = ++scratch.epoch;
+    caps_.assign(static_cast<size_t>(slots_), -1);
+    skips_.assign(prog.scanStops.size(), SkipMemo{});
+  }
+
+  bool Usable() const { return rowsData_ != nullptr; }
+
+  struct Scratch {
+    std::vector<uint64_t> rows;
+    size_t stride = 0;
+    uint64_t epoch = 0;
+  };
+  static Scratch& TheScratch() {
+    thread_local Scratch scratch;
+    return scratch;
+  }
+
+  // The leftmost-first match that starts at c (a candidate), if any.
+  Result TryAt(size_t c) {
+    if (reset_) {
+      epoch_ = ++TheScratch().epoch;  // forget every row
+      farCount_ = 0;
+    }
+    reset_ = false;
+    base_ = c;
+    MigrateFarRows();
+    jobs_.clear();
+    std::fill(caps_.begin(), caps_.end(), -1);
+    int32_t pc0 = 0;
+    size_t p0 = c;
+    if (!prog_.prefix.empty()) {
+      // The candidate finder has checked the prefix bytes.
+      for (const auto& save : prog_.prefixSaves) caps_[save.first] = static_cast<int32_t>(c) + save.second;
+      pc0 = prog_.prefixEnd;
+      p0 = c + prog_.prefix.size();
+    }
+    jobs_.push_back(Job{pc0, static_cast<int32_t>(p0)});
+    while (!jobs_.empty()) {
+      Job job = jobs_.back();
+      jobs_.pop_back();
+      if (job.pc < 0) {
+        caps_[~job.pc] = job.pos;  // undo a save on the way back
+        continue;
+      }
+      int32_t pc = job.pc;
+      size_t p = static_cast<size_t>(job.pos);
+      while (true) {
+        int visit = Visit(pc, p);
+        if (visit == kSeen) break;
+        if (visit == kNoRoom) {
+          reset_ = true;  // states on the stack were marked but not explored
+          return kTooFar;
+        }
+        const Inst& in = insts_[pc];
+        bool ok = true;
+        switch (in.op) {
+          case kByte: ok = p < n_ && text_[p] == in.c; break;
+          case kClass: ok = p < n_ && SetHas(prog_.classes[in.x], text_[p]); break;
+          case kAny: ok = p < n_ && text_[p] != '\n'; break;
+          case kAnyByte: ok = p < n_; break;
+          case kSplit: {
+            int32_t scan = prog_.lazyScanAt[pc];
+            if (scan >= 0 && p < n_ && !prog_.scanStops[scan][text_[p]]) {
+              // The exit cannot start here and the body takes the byte: go straight to the
+              // next byte where that changes.
+              p = SkipFrom(scan, p);
+              continue;
+            }
+            jobs_.push_back(Job{in.y, static_cast<int32_t>(p)});
+            pc = in.x;
+            continue;
+          }
+          case kJmp: pc = in.x; continue;
+          case kSave:
+            jobs_.push_back(Job{~in.x, caps_[in.x]});
+            caps_[in.x] = static_cast<int32_t>(p);
+            ++pc;
+            continue;
+          case kBol:
+          case kEol:
+            if (p != (in.op == kBol ? 0 : n_)) break;
+            ++pc;
+            continue;
+          case kMatch:
+            slots_out_.assign(caps_.begin(), caps_.end());
+            // States at the match's end may lie on its path: forget them, as the next search
+            // starts there.
+            ClearRow(static_cast<size_t>(caps_[1]));
+            return kFound;
+        }
+        if (in.op == kBol || in.op == kEol || !ok) break;
+        ++pc;
+        ++p;
+      }
+    }
+    return kNone;
+  }
+
+  const std::vector<int32_t>& Slots() const { return slots_out_; }
+
+ private:
+  static constexpr size_t kWindow = 1u << 16;
+  static constexpr size_t kFarRows = 64;
+
+  struct Job {
+    int32_t pc;   // < 0: restore slot ~pc to pos
+    int32_t pos;
+  };
+  struct SkipMemo {
+    size_t from = 1, to = 0;  // a scan from any position in [from, to] stops at to
+  };
+
+  enum { kSeen, kNew, kNoRoom };
+
+  // Marks (pc, p). Positions within rows_ of the current start have their row in a ring
+  // (a slot is taken over from a position before the start, never looked at again);
+  // positions further on, which a skip can reach, have a few rows of their own until the
+  // start comes near. When those run out the search goes to the Pike VM.
+  int Visit(int32_t pc, size_t p) {
+    uint64_t* row;
+    if (p - base_ < rows_) {
+      row = &rowsData_[(p & (rows_ - 1)) * stride_];
+      const uint64_t tag = (epoch_ << 32) | p;
+      if (row[0] != tag) {
+        row[0] = tag;
+        for (size_t w = 1; w <= words_; ++w) row[w] = 0;
+      }
+    } else {
+      row = FarRow(p);
+      if (!row) return kNoRoom;
+    }
+    uint64_t& word = row[1 + static_cast<size_t>(pc >> 6)];
+    const uint64_t bit = uint64_t{1} << (pc & 63);
+    if (word & bit) return kSeen;
+    word |= bit;
+    return kNew;
+  }
+
+  uint64_t* FarRow(size_t p) {
+    for (size_t k = 0; k < farCount_; ++k)
+      if (farRows_[k * stride_] == p) return &farRows_[k * stride_];
+    if (farCount_ == kFarRows) return nullptr;
+    if (farRows_.size() < kFarRows * stride_) farRows_.resize(kFarRows * stride_);
+    uint64_t* row = &farRows_[farCount_++ * stride_];
+    row[0] = p;
+    for (size_t w = 1; w <= words_; ++w) row[w] = 0;
+    return row;
+  }
+
+  // Far rows that the start has come near move into the ring; those behind it are dropped.
+  void MigrateFarRows() {
+    size_t kept = 0;
+    for (size_t k = 0; k < farCount_; ++k) {
+      uint64_t* far = &farRows_[k * stride_];
+      size_t p = static_cast<size_t>(far[0]);
+      if (p < base_) continue;
+      if (p - base_ < rows_) {
+        uint64_t* row = &rowsData_[(p & (rows_ - 1)) * stride_];
+        row[0] = (epoch_ << 32) | p;
+        for (size_t w = 1; w <= words_; ++w) row[w] = far[w];
+        continue;
+      }
+      if (kept != k) std::copy(far, far + stride_, &farRows_[kept * stride_]);
+      ++kept;
+    }
+    farCount_ = kept;
+  }
+
+  void ClearRow(size_t p) {
+    uint64_t* row = &rowsData_[(p & (rows_ - 1)) * stride_];
+    if (row[0] == ((epoch_ << 32) | p)) row[0] = ~uint64_t{0};
+    for (size_t k = 0; k < farCount_; ++k)
+      if (farRows_[k * stride_] == p) {
+        for (size_t w = 1; w <= words_; ++w) farRows_[k * stride_ + w] = 0;
+      }
+  }
+
+  size_t SkipFrom(int32_t scan, size_t p) {
+    SkipMemo& memo = skips_[scan];
+    if (p >= memo.from && p <= memo.to) return memo.to;
+    const std::array<bool, 256>& stops = prog_.scanStops[scan];
+    const ScanStopBytes& few = prog_.scanFew[scan];
+    size_t q = p;
+    if (few.count > 0 && !(memo.from <= memo.to && memo.from > p)) {
+      // One or two stop bytes: let memchr find them, in growing pieces so that a byte the
+      // text lacks costs no more than the distance skipped.
+      size_t piece = 256;
+      while (q < n_) {
+        size_t end = std::min(n_, q + piece);
+        size_t found = end;
+        for (int k = 0; k < few.count; ++k) {
+          const void* hit = std::memchr(text_ + q, few.bytes[k], found - q);
+          if (hit) found = static_cast<size_t>(static_cast<const uint8_t*>(hit) - text_);
+        }
+        if (found < end) {
+          q = found;
+          break;
+        }
+        q = end;
+        piece *= 2;
+      }
+      memo.from = p;
+      memo.to = q;
+      return q;
+    }
+    while (q < n_ && !stops[text_[q]]) {
+      if (memo.from <= memo.to && q == memo.from) {
+        q = memo.to;  // the rest of this run was scanned before
+        break;
+      }
+      ++q;
+    }
+    memo.from = p;
+    memo.to = q;
+    return q;
+  }
+
+  const RegexProgram& prog_;
+  const Inst* insts_;
+  const uint8_t* text_;
+  size_t n_;
+  int slots_;
+  size_t words_ = 1, rows_ = 1;
+  size_t stride_ = 2;
+  uint64_t* rowsData_ = nullptr;  // rows_ rows: a tag ((epoch << 32) | position), then one bit per pc
+  uint64_t epoch_ = 0;
+  size_t base_ = 0;           // the start being tried
+  std::vector<uint64_t> farRows_;  // kFarRows rows: the position, then one bit per pc
+  size_t farCount_ = 0;
+  bool reset_ = false;
+  std::vector<Job> jobs_;
+  std::vector<int32_t> caps_, slots_out_;
+  std::vector<SkipMemo> skips_;
+};
+
 class Machine {
  public:
   Machine(const RegexProgram& prog, const uint8_t* text, size_t n)
-      : prog_(prog), insts_(prog.insts.data()), text_(text), n_(n), slots_(prog.slotCount), finder_(prog.prefix) {
+      : prog_(prog), insts_(prog.insts.data()), text_(text), n_(n), slots_(prog.slotCount), finder_(prog.prefix),
+        bt_(prog, text, n, 0) {
     size_t count = prog.insts.size();
     a_.Init(count, slots_);
     b_.Init(count, slots_);
     stack_.resize(count * 2 + 4);
     work_.assign(static_cast<size_t>(slots_), -1);
+    work2_.assign(static_cast<size_t>(slots_), -1);
     blank_.assign(static_cast<size_t>(slots_), -1);
     best_.assign(static_cast<size_t>(slots_), -1);
   }
 
   // Leftmost-first match starting at or after from; its slots are in Slots().
   bool Search(size_t from) {
+    if (!bt_.Usable()) return PikeSearch(from);
+    for (size_t c = NextCandidate(from); c <= n_; c = NextCandidate(c + 1)) {
+      Backtracker::Result r = bt_.TryAt(c);
+      if (r == Backtracker::kFound) {
+        best_ = bt_.Slots();
+        return true;
+      }
+      if (r == Backtracker::kTooFar) return PikeSearch(c);
+    }
+    return false;
+  }
+
+  // The same search on the Pike VM: every thread in lock step, any length of text.
+  bool PikeSearch(size_t from) {
     ThreadList* clist = &a_;
     ThreadList* nlist = &b_;
     clist->size = 0;
     bool matched = false;
+    const size_t prefixLength = prog_.prefix.size();
+    // With a literal prefix, a start found by the finder enters the machine past the
+    // prefix (its bytes are known), at the lowest priority of that position. Starts wait in
+    // a queue in position order, which is also their priority order.
+    queue_.clear();
+    size_t queueHead = 0;
     size_t candidate = NextCandidate(from);  // next position a match may start at
     size_t i = from;
     while (true) {
       if (!matched) {
         if (clist->size == 0) {
-          // Nothing alive: jump to the next place a match can start.
-          if (candidate < i) candidate = NextCandidate(i);
-          if (candidate > n_) break;
-          i = candidate;
+          // Nothing alive: jump to the next place a thread can enter.
+          size_t next = queueHead < queue_.size() ? std::min(queue_[queueHead], candidate) : candidate;
+          if (next > n_) break;
+          i = std::max(i, next);
         }
         if (i == candidate) {
-          AddThread(*clist, 0, i, blank_.data());
+          if (prefixLength > 0) {
+            queue_.push_back(i + prefixLength);
+          } else {
+            AddThread(*clist, 0, i, blank_.data());
+          }
           candidate = NextCandidate(i + 1);
         }
+        if (queueHead < queue_.size() && queue_[queueHead] == i) {
+          ++queueHead;
+          std::memcpy(work2_.data(), blank_.data(), sizeof(int32_t) * static_cast<size_t>(slots_));
+          const int32_t start = static_cast<int32_t>(i - prefixLength);
+          for (const auto& save : prog_.prefixSaves) work2_[save.first] = start + save.second;
+          AddThread(*clist, prog_.prefixEnd, i, work2_.data());
+        }
+        if (clist->size == 0) continue;  // the entry died at once; look for the next one
       }
       if (clist->size == 0) break;
       const bool atEnd = i >= n_;
       const uint8_t c = atEnd ? 0 : text_[i];
       nlist->size = 0;
+      adders_.clear();
+      bool allScans = true;  // every thread that moved on is the body of a scan loop
       for (size_t k = 0; k < clist->size; ++k) {
         int32_t pc = clist->dense[k];
         const Inst& in = insts_[pc];
@@ -673,19 +1053,47 @@ class Machine {
             const int32_t* caps = &clist->caps[k * static_cast<size_t>(slots_)];
             std::memcpy(best_.data(), caps, sizeof(int32_t) * static_cast<size_t>(slots_));
             matched = true;
-            k = clist->size;  // threads of lower priority lose to this match
+            queueHead = queue_.size();  // later starts lose to this match
+            k = clist->size;            // so do threads of lower priority
             continue;
           }
           default: break;  // epsilon instructions were followed when they were added
         }
-        if (take) AddThread(*nlist, pc + 1, i + 1, &clist->caps[k * static_cast<size_t>(slots_)]);
+        if (take) {
+          size_t before = nlist->size;
+          const int32_t* caps = &clist->caps[k * static_cast<size_t>(slots_)];
+          AddThread(*nlist, pc + 1, i + 1, caps);
+          if (nlist->size != before) {
+            if (prog_.scanOf[pc] < 0 || adders_.size() == kMaxSkipAdders) allScans = false;
+            if (allScans) adders_.push_back(Adder{pc, caps});
+          }
+        }
+      }
+      if (atEnd) break;  // nothing consumes at the end, so no thread is left
+      ++i;
+      // Only scan-loop bodies moved on: until a byte that one of them stops at, each step
+      // would rebuild the same threads with the same slots, so skip those bytes.
+      if (allScans && !adders_.empty() && i < n_) {
+        size_t limit = n_;
+        if (!matched) {
+          limit = std::min(limit, candidate);
+          if (queueHead < queue_.size()) limit = std::min(limit, queue_[queueHead]);
+        }
+        size_t j = i;
+        if (adders_.size() == 1) {
+          const std::array<bool, 256>& stops = prog_.scanStops[prog_.scanOf[adders_[0].pc]];
+          while (j < limit && !stops[text_[j]]) ++j;
+        } else {
+          while (j < limit && !AnyStops(text_[j])) ++j;
+        }
+        if (j > i) {
+          // Keep the slots: they live in clist, which the rebuild does not touch.
+          nlist->size = 0;
+          for (const Adder& a : adders_) AddThread(*nlist, a.pc + 1, j, a.caps);
+          i = j;
+        }
       }
       std::swap(clist, nlist);
-      if (atEnd) {
-        // Threads now in clist were added at n + 1: none exist, as nothing consumes at the end.
-        break;
-      }
-      ++i;
     }
     return matched;
   }
@@ -757,9 +1165,23 @@ class Machine {
   size_t n_;
   int slots_;
   PrefixFinder finder_;
+  Backtracker bt_;
   ThreadList a_, b_;
   std::vector<int32_t> stack_;
-  std::vector<int32_t> work_, blank_, best_;
+  std::vector<int32_t> work_, work2_, blank_, best_;
+  std::vector<size_t> queue_;  // positions where waiting starts enter
+  struct Adder {
+    int32_t pc;
+    const int32_t* caps;
+  };
+  static constexpr size_t kMaxSkipAdders = 4;
+  std::vector<Adder> adders_;
+
+  bool AnyStops(uint8_t byte) const {
+    for (const Adder& a : adders_)
+      if (prog_.scanStops[prog_.scanOf[a.pc]][byte]) return true;
+    return false;
+  }
 };
 
 }  // namespace
