@@ -6,6 +6,7 @@
 // engine would give. A literal prefix (or the set of possible first bytes) lets the search
 // jump straight to candidate positions while no thread is alive.
 #include "runtime/regex/regex.h"
+#include "runtime/regex/regex_internal.h"
 
 #include <algorithm>
 #include <array>
@@ -56,6 +57,12 @@ constexpr size_t kMaxPrefix = 64;
 
 }  // namespace
 
+struct MatchStore {
+  Text bytes;                  // every match's bytes, one after the other
+  std::vector<int32_t> spans;  // per match: offset, length, then (start, length) per group
+  int groups = 0;
+};
+
 struct ScanStopBytes {
   int count = 0;  // 0: more than two
   uint8_t bytes[2] = {0, 0};
@@ -76,6 +83,10 @@ struct RegexProgram {
   // as they were, so the machine skips those bytes. scanOf[pc] >= 0 for a body pc.
   std::vector<int32_t> scanOf;
   std::vector<std::array<bool, 256>> scanStops;  // per scan loop: bytes that end a skip
+  // Runs of byte tests that nothing jumps into: literalRun[pc] bytes from pc, which are
+  // literals[literalAt[pc] ...].
+  std::vector<int32_t> literalRun, literalAt;
+  std::vector<uint8_t> literals;
   // For a split that tries the exit before the body (a lazy scan loop): its scan loop.
   std::vector<int32_t> lazyScanAt;
   std::vector<ScanStopBytes> scanFew;  // per scan loop: its stop bytes when there are 1 or 2
@@ -574,6 +585,24 @@ void FindStartFacts(RegexProgram& prog) {
   // First bytes: everything the start's closure can consume.
   prog.startsAnywhere = !ClosureFirstBytes(prog, 0, &prog.firstBytes);
 
+  // Literal runs: consecutive byte tests where only the first may be a jump target.
+  std::vector<uint8_t> target(insts.size() + 1, 0);
+  target[0] = 1;
+  for (const Inst& in : insts) {
+    if (in.op == kSplit) target[in.x] = target[in.y] = 1;
+    if (in.op == kJmp) target[in.x] = 1;
+  }
+  prog.literalRun.assign(insts.size(), 0);
+  prog.literalAt.assign(insts.size(), 0);
+  for (size_t at = 0; at < insts.size(); ++at) {
+    if (insts[at].op != kByte) continue;
+    size_t end = at + 1;
+    while (end < insts.size() && insts[end].op == kByte && !target[end]) ++end;
+    prog.literalRun[at] = static_cast<int32_t>(end - at);
+    prog.literalAt[at] = static_cast<int32_t>(prog.literals.size());
+    for (size_t k = at; k < end; ++k) prog.literals.push_back(insts[k].c);
+  }
+
   // Scan loops.
   prog.scanOf.assign(insts.size(), -1);
   prog.lazyScanAt.assign(insts.size(), -1);
@@ -630,6 +659,19 @@ class PrefixFinder {
       int s = Commonness(static_cast<uint8_t>(needle_[k]));
       if (s < bestScore) bestScore = s, best = k;
     }
+    anchor_ = best;
+  }
+
+  // Re-anchors on the prefix byte that is rarest in a sample of this text: what is rare
+  // depends on the page (ids are full of digits, markup of '<' and letters).
+  void AdaptTo(const uint8_t* text, size_t n) {
+    if (needle_.size() < 2 || n < 4096) return;
+    int counts[256] = {};
+    const size_t samples = 2048, stride = n / samples;
+    for (size_t k = 0; k < samples; ++k) ++counts[text[k * stride]];
+    size_t best = anchor_;
+    for (size_t k = 0; k < needle_.size(); ++k)
+      if (counts[static_cast<uint8_t>(needle_[k])] < counts[static_cast<uint8_t>(needle_[best])]) best = k;
     anchor_ = best;
   }
 
@@ -696,6 +738,12 @@ struct ThreadList {
     return k;
   }
 };
+
+inline bool SameBytes(const uint8_t* a, const uint8_t* b, int32_t n) {
+  for (int32_t k = 0; k < n; ++k)
+    if (a[k] != b[k]) return false;
+  return true;
+}
 
 // A backtracker in priority order, made linear by remembering every (pc, position) it has
 // been at: a state that was left without a match cannot lead to one later, whichever start
@@ -787,7 +835,22 @@ class Backtracker {
         const Inst& in = insts_[pc];
         bool ok = true;
         switch (in.op) {
-          case kByte: ok = p < n_ && text_[p] == in.c; break;
+          case kByte: {
+            int32_t run = prog_.literalRun[pc];
+            if (run > 1) {
+              // A run of bytes nothing jumps into: compare it whole; its inner states can
+              // only be reached through this one, so they need no marks of their own.
+              if (n_ - p < static_cast<size_t>(run) || !SameBytes(text_ + p, &prog_.literals[prog_.literalAt[pc]], run)) {
+                ok = false;
+                break;
+              }
+              pc += run;
+              p += static_cast<size_t>(run);
+              continue;
+            }
+            ok = p < n_ && text_[p] == in.c;
+            break;
+          }
           case kClass: ok = p < n_ && SetHas(prog_.classes[in.x], text_[p]); break;
           case kAny: ok = p < n_ && text_[p] != '\n'; break;
           case kAnyByte: ok = p < n_; break;
@@ -832,7 +895,7 @@ class Backtracker {
   const std::vector<int32_t>& Slots() const { return slots_out_; }
 
  private:
-  static constexpr size_t kWindow = 1u << 16;
+  static constexpr size_t kWindow = 16384;
   static constexpr size_t kFarRows = 64;
 
   struct Job {
@@ -908,44 +971,46 @@ class Backtracker {
       }
   }
 
+  // The first position at or after p whose byte stops the scan loop (or the end). Each loop
+  // remembers its last run [from, to] (no stop before to), so starts that land inside a
+  // run scanned before cost nothing: that keeps many starts over one long run linear.
   size_t SkipFrom(int32_t scan, size_t p) {
     SkipMemo& memo = skips_[scan];
-    if (p >= memo.from && p <= memo.to) return memo.to;
-    const std::array<bool, 256>& stops = prog_.scanStops[scan];
-    const ScanStopBytes& few = prog_.scanFew[scan];
-    size_t q = p;
-    if (few.count > 0 && !(memo.from <= memo.to && memo.from > p)) {
-      // One or two stop bytes: let memchr find them, in growing pieces so that a byte the
-      // text lacks costs no more than the distance skipped.
-      size_t piece = 256;
-      while (q < n_) {
-        size_t end = std::min(n_, q + piece);
-        size_t found = end;
-        for (int k = 0; k < few.count; ++k) {
-          const void* hit = std::memchr(text_ + q, few.bytes[k], found - q);
-          if (hit) found = static_cast<size_t>(static_cast<const uint8_t*>(hit) - text_);
-        }
-        if (found < end) {
-          q = found;
-          break;
-        }
-        q = end;
-        piece *= 2;
-      }
-      memo.from = p;
-      memo.to = q;
-      return q;
-    }
-    while (q < n_ && !stops[text_[q]]) {
-      if (memo.from <= memo.to && q == memo.from) {
-        q = memo.to;  // the rest of this run was scanned before
-        break;
-      }
-      ++q;
-    }
+    const bool known = memo.from <= memo.to;
+    if (known && p >= memo.from && p <= memo.to) return memo.to;
+    const size_t limit = known && memo.from > p ? memo.from : n_;
+    size_t q = FindStop(scan, p, limit);
+    if (known && q == limit && limit == memo.from) q = memo.to;  // ran into the earlier run
     memo.from = p;
     memo.to = q;
     return q;
+  }
+
+  // First stop byte in [p, limit), or limit.
+  size_t FindStop(int32_t scan, size_t p, size_t limit) const {
+    const std::array<bool, 256>& stops = prog_.scanStops[scan];
+    const ScanStopBytes& few = prog_.scanFew[scan];
+    size_t q = p;
+    // Most runs are short (a title, an address): look at the next bytes one by one first.
+    for (size_t end = std::min(limit, q + 24); q < end; ++q)
+      if (stops[text_[q]]) return q;
+    if (few.count == 0) {
+      while (q < limit && !stops[text_[q]]) ++q;
+      return q;
+    }
+    // One or two stop bytes: memchr, in growing pieces so that a byte the text lacks costs
+    // no more than the distance covered.
+    for (size_t piece = 256; q < limit; piece *= 2) {
+      size_t end = std::min(limit, q + piece);
+      size_t found = end;
+      for (int k = 0; k < few.count; ++k) {
+        const void* hit = std::memchr(text_ + q, few.bytes[k], found - q);
+        if (hit) found = static_cast<size_t>(static_cast<const uint8_t*>(hit) - text_);
+      }
+      if (found < end) return found;
+      q = end;
+    }
+    return limit;
   }
 
   const RegexProgram& prog_;
@@ -968,9 +1033,10 @@ class Backtracker {
 
 class Machine {
  public:
-  Machine(const RegexProgram& prog, const uint8_t* text, size_t n)
+  Machine(const RegexProgram& prog, const uint8_t* text, size_t n, bool backtrack)
       : prog_(prog), insts_(prog.insts.data()), text_(text), n_(n), slots_(prog.slotCount), finder_(prog.prefix),
-        bt_(prog, text, n, 0) {
+        bt_(prog, text, n, 0), backtrack_(backtrack) {
+    finder_.AdaptTo(text, n);
     size_t count = prog.insts.size();
     a_.Init(count, slots_);
     b_.Init(count, slots_);
@@ -983,7 +1049,7 @@ class Machine {
 
   // Leftmost-first match starting at or after from; its slots are in Slots().
   bool Search(size_t from) {
-    if (!bt_.Usable()) return PikeSearch(from);
+    if (!backtrack_ || !bt_.Usable()) return PikeSearch(from);
     for (size_t c = NextCandidate(from); c <= n_; c = NextCandidate(c + 1)) {
       Backtracker::Result r = bt_.TryAt(c);
       if (r == Backtracker::kFound) {
@@ -1166,6 +1232,7 @@ class Machine {
   int slots_;
   PrefixFinder finder_;
   Backtracker bt_;
+  bool backtrack_;
   ThreadList a_, b_;
   std::vector<int32_t> stack_;
   std::vector<int32_t> work_, work2_, blank_, best_;
@@ -1216,38 +1283,71 @@ bool RegexCompile(Regex& regex, const Text& pattern) {
   return true;
 }
 
-MatchList RegexFindAll(const Regex& regex, const Text& text) {
+namespace {
+
+MatchList FindAll(const Regex& regex, const Text& text, bool backtrack) {
   MatchList out;
   if (!regex.program) return out;
   // Positions are kept as 32-bit slots.
   if (text.size() >= static_cast<size_t>(INT32_MAX)) return out;
   const RegexProgram& prog = *regex.program;
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  Machine machine(prog, bytes, text.size());
+  Machine machine(prog, bytes, text.size(), backtrack);
   const int groups = prog.slotCount / 2 - 1;
+  auto store = std::make_shared<MatchStore>();
+  store->groups = groups;
+  const size_t entry = 2 + 2 * static_cast<size_t>(groups);
   size_t pos = 0;
   while (pos <= text.size()) {
     if (!machine.Search(pos)) break;
     const auto& s = machine.Slots();
-    size_t start = static_cast<size_t>(s[0]), end = static_cast<size_t>(s[1]);
-    Match m;
-    m.text.assign(text, start, end - start);
-    m.position = static_cast<int>(start) + 1;
-    m.groups.resize(static_cast<size_t>(groups));
+    const int32_t start = s[0], end = s[1];
+    // Entry: the match's offset in the store's bytes and its length, then per group its
+    // start relative to the match (-1 when unset) and its length.
+    store->spans.push_back(static_cast<int32_t>(store->bytes.size()));
+    store->spans.push_back(end - start);
     for (int g = 1; g <= groups; ++g) {
       int32_t gs = s[2 * g], ge = s[2 * g + 1];
-      if (gs >= 0 && ge >= gs) m.groups[g - 1].assign(text, static_cast<size_t>(gs), static_cast<size_t>(ge - gs));
+      bool set = gs >= start && ge >= gs && ge <= end;
+      store->spans.push_back(set ? gs - start : -1);
+      store->spans.push_back(set ? ge - gs : 0);
     }
+    store->bytes.append(text, static_cast<size_t>(start), static_cast<size_t>(end - start));
+    Match m;
+    m.store = store;
+    m.index = static_cast<uint32_t>(out.size());
+    m.position = start + 1;
     out.push_back(std::move(m));
-    pos = end > start ? end : end + 1;
+    pos = end > start ? static_cast<size_t>(end) : static_cast<size_t>(end) + 1;
+    // After a few matches, reserve what the rest of a big page will likely need, so the
+    // lists are not copied over and over as they grow.
+    if (out.size() == 64 && pos < text.size() / 8) {
+      double scale = static_cast<double>(text.size()) / static_cast<double>(pos) * 1.1;
+      size_t expected = std::min<size_t>(static_cast<size_t>(64 * scale), text.size() / 4 + 64);
+      out.reserve(expected);
+      store->spans.reserve(expected * entry);
+      store->bytes.reserve(std::min(text.size(), static_cast<size_t>(static_cast<double>(store->bytes.size()) * scale)));
+    }
   }
   return out;
 }
 
-Text MatchText(const Match& match) { return match.text; }
+}  // namespace
+
+MatchList RegexFindAll(const Regex& regex, const Text& text) { return FindAll(regex, text, true); }
+
+MatchList RegexFindAllOnPikeVm(const Regex& regex, const Text& text) { return FindAll(regex, text, false); }
+
+Text MatchText(const Match& match) { return MatchGroup(match, 0); }
 
 Text MatchGroup(const Match& match, int n) {
-  if (n == 0) return match.text;
-  if (n < 1 || static_cast<size_t>(n) > match.groups.size()) return Text();
-  return match.groups[static_cast<size_t>(n) - 1];
+  const MatchStore* store = match.store.get();
+  if (!store || n < 0 || n > store->groups) return Text();
+  const size_t entry = 2 + 2 * static_cast<size_t>(store->groups);
+  if ((static_cast<size_t>(match.index) + 1) * entry > store->spans.size()) return Text();
+  const int32_t* e = &store->spans[static_cast<size_t>(match.index) * entry];
+  if (n == 0) return store->bytes.substr(static_cast<size_t>(e[0]), static_cast<size_t>(e[1]));
+  int32_t rel = e[2 * n], len = e[2 * n + 1];
+  if (rel < 0) return Text();
+  return store->bytes.substr(static_cast<size_t>(e[0] + rel), static_cast<size_t>(len));
 }
