@@ -76,6 +76,10 @@ TEST_F(HttpRequestTest, MethodIsMatchedInAnyCase) {
   server.Route("POST", "/m", Reply{200, "text/plain", "post"});
   for (const char* method : {"", "GET", "get", "Get"}) EXPECT_EQ(AsString(HttpRequest(server.Url("/m"), method)), "get") << method;
   for (const char* method : {"POST", "post"}) EXPECT_EQ(AsString(HttpRequest(server.Url("/m"), method)), "post") << method;
+  // The verb goes out as the caller wrote it; an empty one is the platform's GET.
+  std::vector<std::string> verbs;
+  for (const auto& r : server.Requests()) verbs.push_back(r.method);
+  EXPECT_EQ(verbs, (std::vector<std::string>{"GET", "GET", "get", "Get", "POST", "post"}));
 }
 
 TEST_F(HttpRequestTest, CallerHeadersThatNameADefaultAreNotRepeated) {
@@ -159,7 +163,9 @@ TEST_F(HttpRequestTest, PostWithAnEmptyBodySendsNeitherContentTypeNorOurLength) 
   EXPECT_FALSE(r.HasHeader("Content-Type"));
   EXPECT_TRUE(r.body.empty());
   // The platform may state an empty length itself; nothing else.
-  if (r.HasHeader("Content-Length")) EXPECT_EQ(r.Header("Content-Length"), "0");
+  if (r.HasHeader("Content-Length")) {
+    EXPECT_EQ(r.Header("Content-Length"), "0");
+  }
 }
 
 TEST_F(HttpRequestTest, OtherMethodsGive255ZeroBytesAndSendNothing) {
