@@ -78,7 +78,8 @@ GdiplusSolidBrush::~GdiplusSolidBrush() { GdiplusBrush::Delete(); }
 bool GdiplusSolidBrush::Create(uint32_t argb) {
   GdiplusBrush::Delete();
   Gdiplus::GpSolidFill* brush = nullptr;
-  return Created(gdip::GdipCreateSolidFill(argb, &brush), brush);
+  int status = gdip::GdipCreateSolidFill(argb, &brush);
+  return Created(status, brush);
 }
 
 bool GdiplusSolidBrush::SetColor(uint32_t argb) {
@@ -112,58 +113,58 @@ bool GdiplusLinearGradientBrush::CreateFromPoints(const PointF& point1, const Po
                                                   uint32_t colour2) {
   GdiplusBrush::Delete();
   GpLineGradient* brush = nullptr;
-  return Created(gdip::GdipCreateLineBrush(reinterpret_cast<const Gdiplus::GpPointF*>(&point1),
+  int status = gdip::GdipCreateLineBrush(reinterpret_cast<const Gdiplus::GpPointF*>(&point1),
                                            reinterpret_cast<const Gdiplus::GpPointF*>(&point2), colour1, colour2,
-                                           kTile, &brush),
-                 brush);
+                                           kTile, &brush);
+  return Created(status, brush);
 }
 
 bool GdiplusLinearGradientBrush::CreateFromPointsI(const 点& point1, const 点& point2, uint32_t colour1,
                                                    uint32_t colour2) {
   GdiplusBrush::Delete();
   GpLineGradient* brush = nullptr;
-  return Created(gdip::GdipCreateLineBrushI(reinterpret_cast<const Gdiplus::GpPoint*>(&point1),
+  int status = gdip::GdipCreateLineBrushI(reinterpret_cast<const Gdiplus::GpPoint*>(&point1),
                                             reinterpret_cast<const Gdiplus::GpPoint*>(&point2), colour1, colour2,
-                                            kTile, &brush),
-                 brush);
+                                            kTile, &brush);
+  return Created(status, brush);
 }
 
 bool GdiplusLinearGradientBrush::CreateFromRect(const RectF& rect, uint32_t colour1, uint32_t colour2, int mode) {
   GdiplusBrush::Delete();
   GpLineGradient* brush = nullptr;
-  return Created(gdip::GdipCreateLineBrushFromRect(reinterpret_cast<const Gdiplus::GpRectF*>(&rect), colour1,
+  int status = gdip::GdipCreateLineBrushFromRect(reinterpret_cast<const Gdiplus::GpRectF*>(&rect), colour1,
                                                    colour2, static_cast<Gdiplus::LinearGradientMode>(mode), kTile,
-                                                   &brush),
-                 brush);
+                                                   &brush);
+  return Created(status, brush);
 }
 
 bool GdiplusLinearGradientBrush::CreateFromRectI(const RectI& rect, uint32_t colour1, uint32_t colour2, int mode) {
   GdiplusBrush::Delete();
   GpLineGradient* brush = nullptr;
-  return Created(gdip::GdipCreateLineBrushFromRectI(reinterpret_cast<const Gdiplus::GpRect*>(&rect), colour1,
+  int status = gdip::GdipCreateLineBrushFromRectI(reinterpret_cast<const Gdiplus::GpRect*>(&rect), colour1,
                                                     colour2, static_cast<Gdiplus::LinearGradientMode>(mode), kTile,
-                                                    &brush),
-                 brush);
+                                                    &brush);
+  return Created(status, brush);
 }
 
 bool GdiplusLinearGradientBrush::CreateFromRectWithAngle(const RectF& rect, uint32_t colour1, uint32_t colour2,
                                                          float angle, bool angleScalable) {
   GdiplusBrush::Delete();
   GpLineGradient* brush = nullptr;
-  return Created(gdip::GdipCreateLineBrushFromRectWithAngle(reinterpret_cast<const Gdiplus::GpRectF*>(&rect),
+  int status = gdip::GdipCreateLineBrushFromRectWithAngle(reinterpret_cast<const Gdiplus::GpRectF*>(&rect),
                                                             colour1, colour2, angle, angleScalable ? TRUE : FALSE,
-                                                            kTile, &brush),
-                 brush);
+                                                            kTile, &brush);
+  return Created(status, brush);
 }
 
 bool GdiplusLinearGradientBrush::CreateFromRectWithAngleI(const RectI& rect, uint32_t colour1, uint32_t colour2,
                                                           float angle, bool angleScalable) {
   GdiplusBrush::Delete();
   GpLineGradient* brush = nullptr;
-  return Created(gdip::GdipCreateLineBrushFromRectWithAngleI(reinterpret_cast<const Gdiplus::GpRect*>(&rect),
+  int status = gdip::GdipCreateLineBrushFromRectWithAngleI(reinterpret_cast<const Gdiplus::GpRect*>(&rect),
                                                              colour1, colour2, angle, angleScalable ? TRUE : FALSE,
-                                                             kTile, &brush),
-                 brush);
+                                                             kTile, &brush);
+  return Created(status, brush);
 }
 
 bool GdiplusLinearGradientBrush::GetColors(uint32_t& colour1, uint32_t& colour2) {

@@ -85,7 +85,8 @@ bool GdiplusFont::CreateFromName(const Text& familyName, float emSize, int style
 bool GdiplusFont::CreateFromDC(HDC dc) {
   Delete();
   GpFont* font = nullptr;
-  return Created(gdip::GdipCreateFontFromDC(dc, &font), font);
+  int status = gdip::GdipCreateFontFromDC(dc, &font);
+  return Created(status, font);
 }
 
 bool GdiplusFont::CreateFromHFONT(HDC dc, HFONT source) {

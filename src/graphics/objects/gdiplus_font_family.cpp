@@ -51,19 +51,22 @@ bool GdiplusFontFamily::CreateFromName(const Text& name, const GdiplusFontCollec
 bool GdiplusFontFamily::CreateGenericSansSerif() {
   Delete();
   GpFontFamily* family = nullptr;
-  return Created(gdip::GdipGetGenericFontFamilySansSerif(&family), family);
+  int status = gdip::GdipGetGenericFontFamilySansSerif(&family);
+  return Created(status, family);
 }
 
 bool GdiplusFontFamily::CreateGenericSerif() {
   Delete();
   GpFontFamily* family = nullptr;
-  return Created(gdip::GdipGetGenericFontFamilySerif(&family), family);
+  int status = gdip::GdipGetGenericFontFamilySerif(&family);
+  return Created(status, family);
 }
 
 bool GdiplusFontFamily::CreateGenericMonospace() {
   Delete();
   GpFontFamily* family = nullptr;
-  return Created(gdip::GdipGetGenericFontFamilyMonospace(&family), family);
+  int status = gdip::GdipGetGenericFontFamilyMonospace(&family);
+  return Created(status, family);
 }
 
 bool GdiplusFontFamily::Clone(GdiplusObject& target) {

@@ -46,32 +46,37 @@ bool GdiplusRegion::Created(int status, void* region) {
 bool GdiplusRegion::Create() {
   Delete();
   GpRegion* region = nullptr;
-  return Created(gdip::GdipCreateRegion(&region), region);
+  int status = gdip::GdipCreateRegion(&region);
+  return Created(status, region);
 }
 
 bool GdiplusRegion::CreateFromRect(const RectF& rect) {
   Delete();
   GpRegion* region = nullptr;
-  return Created(gdip::GdipCreateRegionRect(reinterpret_cast<const Gdiplus::GpRectF*>(&rect), &region), region);
+  int status = gdip::GdipCreateRegionRect(reinterpret_cast<const Gdiplus::GpRectF*>(&rect), &region);
+  return Created(status, region);
 }
 
 bool GdiplusRegion::CreateFromRectI(const RectI& rect) {
   Delete();
   GpRegion* region = nullptr;
-  return Created(gdip::GdipCreateRegionRectI(reinterpret_cast<const Gdiplus::GpRect*>(&rect), &region), region);
+  int status = gdip::GdipCreateRegionRectI(reinterpret_cast<const Gdiplus::GpRect*>(&rect), &region);
+  return Created(status, region);
 }
 
 bool GdiplusRegion::CreateFromPath(const GdiplusObject& path) {
   Delete();
   GpRegion* region = nullptr;
   Gdiplus::GpPath* native = AsPath(path);
-  return Created(native ? gdip::GdipCreateRegionPath(native, &region) : 2, region);
+  int status = native ? gdip::GdipCreateRegionPath(native, &region) : 2;
+  return Created(status, region);
 }
 
 bool GdiplusRegion::CreateFromHrgn(HRGN source) {
   Delete();
   GpRegion* region = nullptr;
-  return Created(source ? gdip::GdipCreateRegionHrgn(source, &region) : 2, region);
+  int status = source ? gdip::GdipCreateRegionHrgn(source, &region) : 2;
+  return Created(status, region);
 }
 
 bool GdiplusRegion::CreateFromData(const Bytes& data, int size) {
@@ -79,7 +84,8 @@ bool GdiplusRegion::CreateFromData(const Bytes& data, int size) {
   GpRegion* region = nullptr;
   // GDI+ reads `size` bytes: they must all lie inside the caller's array.
   if (size <= 0 || static_cast<size_t>(size) > data.size()) return Created(2, nullptr);
-  return Created(gdip::GdipCreateRegionRgnData(data.data(), size, &region), region);
+  int status = gdip::GdipCreateRegionRgnData(data.data(), size, &region);
+  return Created(status, region);
 }
 
 bool GdiplusRegion::Clone(GdiplusObject& target) {

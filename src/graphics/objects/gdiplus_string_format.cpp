@@ -40,19 +40,22 @@ bool GdiplusStringFormat::Created(int status, void* format) {
 bool GdiplusStringFormat::Create(int flags, int language) {
   Delete();
   GpStringFormat* format = nullptr;
-  return Created(gdip::GdipCreateStringFormat(flags, static_cast<LANGID>(language), &format), format);
+  int status = gdip::GdipCreateStringFormat(flags, static_cast<LANGID>(language), &format);
+  return Created(status, format);
 }
 
 bool GdiplusStringFormat::CreateGenericDefault() {
   Delete();
   GpStringFormat* format = nullptr;
-  return Created(gdip::GdipStringFormatGetGenericDefault(&format), format);
+  int status = gdip::GdipStringFormatGetGenericDefault(&format);
+  return Created(status, format);
 }
 
 bool GdiplusStringFormat::CreateGenericTypographic() {
   Delete();
   GpStringFormat* format = nullptr;
-  return Created(gdip::GdipStringFormatGetGenericTypographic(&format), format);
+  int status = gdip::GdipStringFormatGetGenericTypographic(&format);
+  return Created(status, format);
 }
 
 bool GdiplusStringFormat::Clone(GdiplusObject& target) {
