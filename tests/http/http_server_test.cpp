@@ -125,6 +125,8 @@ TEST(HttpTestServer, RecordsRawRequestsAndKeepsTheConnection) {
   EXPECT_EQ(reqs[1].raw, post);
   EXPECT_EQ(reqs[1].body, "hello");
   EXPECT_EQ(reqs[0].connection, reqs[1].connection);
+  ASSERT_EQ(server.RequestsTo("/a").size(), 1u);
+  EXPECT_EQ(server.RequestsTo("/a")[0].raw, get);
   EXPECT_EQ(server.ConnectionCount(), 1);
 }
 
@@ -244,14 +246,18 @@ TEST(HttpTestServer, MisbehavesOnPurpose) {
     ASSERT_TRUE(c.ReadToEnd(r));
     EXPECT_EQ(r, "");
     // Wine ends the stream before the reset arrives; Windows reports the reset.
-    if (!testenv::RunningUnderWine()) EXPECT_EQ(c.lastError, WSAECONNRESET);
+    if (!testenv::RunningUnderWine()) {
+      EXPECT_EQ(c.lastError, WSAECONNRESET);
+    }
   }
   {
     RawClient c(server.Port());
     c.Send("GET /resetmid HTTP/1.1\r\nHost: x\r\n\r\n");
     std::string r;
     ASSERT_TRUE(c.ReadToEnd(r));
-    if (!testenv::RunningUnderWine()) EXPECT_EQ(c.lastError, WSAECONNRESET);
+    if (!testenv::RunningUnderWine()) {
+      EXPECT_EQ(c.lastError, WSAECONNRESET);
+    }
     EXPECT_EQ(r.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
     EXPECT_NE(r.find("Content-Length: 10\r\n"), std::string::npos);
     EXPECT_EQ(BodyOf(r), "012");
