@@ -554,130 +554,171 @@ def player_and_forum(site):
 
 
 # ----------------------------------------------------------------------------------------
-# Self-check: cut every page the way the program does and compare with the catalogue.
+# Self-check: cut every page the way the program does (bytes, 1-based positions, the same
+# rules for missing markers) and compare with the catalogue.
+
+def g(text):
+    return text.encode('gbk')
+
+
+def find(text, what, start=1):
+    """FindText: 1-based position of what at or after start, or -1."""
+    i = text.find(what, max(1, start) - 1)
+    return i + 1 if i >= 0 else -1
+
+
+def mid(text, start, count):
+    start = max(1, start)
+    return text[start - 1:start - 1 + count] if count >= 1 else b''
+
 
 def between(text, start, end, at=0):
-    i = text.find(start, max(0, at - 1))
-    if i < 0:
-        return ''
-    i += len(start)
-    j = text.find(end, i)
-    return text[i:j] if j >= 0 else ''
+    """TextBetween: a missing start marker cuts from (its length - 1)."""
+    p = find(text, start, at)
+    s = p + len(start)
+    rest = mid(text, s, len(text))
+    e = find(rest, end)
+    return mid(rest, 1, e - 1)
+
+
+def number(text):
+    """TextToNumber: the leading decimal number, 0 when there is none."""
+    m = re.match(rb'[ \t]*([+-]?(\d+\.?\d*|\.\d+))', text)
+    assert not re.match(rb'[ \t]*[+-]?(inf|nan|0x)', text, re.I), text[:20]
+    return float(m.group(1)) if m else 0.0
 
 
 def groups(pattern, text):
-    return [m.group(1) for m in re.finditer(pattern, text)]
+    return [m.group(1) for m in re.finditer(g(pattern), text)]
 
 
 def check(site, comics, items, placeholder):
-    # Comic letter listings.
+    def pg(port, path):
+        rel = os.path.join(str(port), *[p for p in path.split('/') if p])
+        if path.endswith('/'):
+            rel = os.path.join(rel, 'index.html' if port == ANIME else 'index.htm')
+        return site.files[rel]
+
+    dq = g(DQ)
+    # Comic letter listings: the page count, the item count and the three match lists.
     for L in LETTERS:
         expect = [c for c in comics if c.letter == L]
-        first = site.text(COMIC, '/ComicABC/%s/1.htm' % L)
-        pages_text = between(between(first, '<div id=' + DQ + 'content' + DQ + '>', '</ul> </div>'), '共有', '页')
-        pages = int(pages_text)
-        # Counted in bytes, as the program counts them.
-        last = site.files[os.path.join(str(COMIC), 'ComicABC', L, pages_text + '.htm')]
-        assert (pages - 1) * 24 + last.count('提示'.encode('gbk')) == len(expect), L
+        first = pg(COMIC, '/ComicABC/%s/1.htm' % L)
+        pages_text = between(between(first, b'<div id=' + dq + b'content' + dq + b'>', b'</ul> </div>'), g('共有'), g('页'))
+        pages = int(number(pages_text))
+        last = pg(COMIC, '/ComicABC/%s/%s.htm' % (L, pages_text.decode()))
+        count, p = 0, 1
+        while True:
+            p = find(last, g('提示'), p + 4)
+            if p == -1:
+                break
+            count += 1
+        assert (pages - 1) * 24 + count == len(expect), L
         seen = []
-        for p in range(1, pages + 1):
-            s = between(site.text(COMIC, '/ComicABC/%s/%d.htm' % (L, p)), 'id=' + DQ + 'summary' + DQ + '>', '</ul> </div>')
-            links = groups(r'<h3><a href="(.*?)"', s)
-            covers = [x.strip(' ') for x in groups(r'<img src=(.*?)alt', s)]
-            titles = groups(r'</a><h3><a href=[\s\S]+?title="(.*?)">', s)
+        for n in range(1, pages + 1):
+            sec = between(pg(COMIC, '/ComicABC/%s/%d.htm' % (L, n)), b'id=' + dq + b'summary' + dq + b'>', b'</ul> </div>')
+            links = groups(r'<h3><a href="(.*?)"', sec)
+            covers = [x.strip(b' ') for x in groups(r'<img src=(.*?)alt', sec)]
+            titles = groups(r'</a><h3><a href=[\s\S]+?title="(.*?)">', sec)
             assert len(links) == len(covers) == len(titles)
             seen += list(zip(links, covers, titles))
-        assert seen == [('/comic/%s/' % c.id, c.cover, c.title) for c in expect], L
+        assert seen == [(g('/comic/%s/' % c.id), g(c.cover), g(c.title)) for c in expect], L
     # Front page.
-    s = between(site.text(COMIC, '/'), '今天更新', 'id=book_03>')
-    got = list(zip(groups(r'<div id="in11"><a href="(.*?)"', s), groups(r'src="(.*?)"', s), groups(r'link01">(.*?)</a>', s)))
-    assert got == [('/comic/%s/' % comics[i].id, comics[i].cover, comics[i].title) for i in TODAY]
+    sec = between(pg(COMIC, '/'), g('今天更新'), b'id=book_03>')
+    got = list(zip(groups(r'<div id="in11"><a href="(.*?)"', sec), groups(r'src="(.*?)"', sec),
+                   groups(r'link01">(.*?)</a>', sec)))
+    assert got == [(g('/comic/%s/' % comics[i].id), g(comics[i].cover), g(comics[i].title)) for i in TODAY]
     # Search.
-    for kw, found in COMIC_KEYWORDS.items():
+    for kw, found in list(COMIC_KEYWORDS.items()) + [(None, [])]:
         seen = []
-        p = 1
+        n = 1
         while True:
-            text = site.text(SEARCH, '/search/%s/%d.htm' % (keyhex(kw), p))
-            assert between(text, '<span id=' + DQ + 'labDataCount' + DQ + '>', '</span>') == str(len(found))
-            pages = int(between(text, 'id=' + DQ + 'labPageCount' + DQ + '>', '</span>'))
-            s = between(text, '<div class=' + DQ + 'dSHtm' + DQ + '>', '</div></div>')
-            links = groups(r"<div><a target='_blank' href='[\s\S]+?comic/(.*?)'><img", s)
-            covers = groups(r"src='(.*?)'style", s)
-            titles = groups(r"></a><br><a target='_blank'[\s\S]+?'>(.*?)</a><br>", s)
+            text = pg(SEARCH, '/search/%s/%d.htm' % (keyhex(kw), n) if kw else '/search/none.htm')
+            assert between(text, b'<span id=' + dq + b'labDataCount' + dq + b'>', b'</span>') == g(str(len(found)))
+            pages = int(number(between(text, b'id=' + dq + b'labPageCount' + dq + b'>', b'</span>')))
+            sec = between(text, b'<div class=' + dq + b'dSHtm' + dq + b'>', b'</div></div>')
+            links = groups(r"<div><a target='_blank' href='[\s\S]+?comic/(.*?)'><img", sec)
+            covers = groups(r"src='(.*?)'style", sec)
+            titles = groups(r"></a><br><a target='_blank'[\s\S]+?'>(.*?)</a><br>", sec)
             assert len(links) == len(covers) == len(titles)
-            seen += list(zip(['/comic/%s/' % x for x in links], covers, titles))
-            if p >= pages:
+            seen += list(zip([b'/comic/' + x + b'/' for x in links], covers, titles))
+            if n >= pages:
                 break
-            p += 1
-        assert seen == [('/comic/%s/' % comics[i].id, comics[i].cover, comics[i].title) for i in found], kw
+            n += 1
+        assert seen == [(g('/comic/%s/' % comics[i].id), g(comics[i].cover), g(comics[i].title)) for i in found], kw
     # Detail and volume pages.
     for c in comics:
-        text = site.text(COMIC, comic_detail_path(c))
-        assert between(text, 'align=' + DQ + 'center' + DQ + ' ><img src=' + DQ, DQ) == c.cover
-        date = between(text, '更新时间：', '</font>').split(' ')[0].split('/')
+        text = pg(COMIC, comic_detail_path(c))
+        assert between(text, b'align=' + dq + b'center' + dq + b' ><img src=' + dq, dq) == g(c.cover)
+        date = between(text, g('更新时间：'), b'</font>').split(b' ')[0].split(b'/')
         assert len(date) == 3
-        block = between(text, '<div class=' + DQ + 'vol' + DQ + '>', '</ul>')
+        block = between(text, b'<div class=' + dq + b'vol' + dq + b'>', b'</ul>')
         positions = []
-        pos = 1
+        p = 1
         while True:
-            q = block.find('<li><a', pos + 6 - 1)
-            if q < 0:
+            q = find(block, b'<li><a', p + 6)
+            if q == -1:
                 break
-            positions.append(q + 1)
-            pos = q + 1
-        links = [between(block, 'href=/', ' target=', r) for r in positions]
-        assert len(links) == len(c.volumes), c.id
+            positions.append(q)
+            p = q
+        links = [between(block, b'href=/', b' target=', r) for r in positions]
+        titles = [between(block, b'_blank>', b'</a>', r) for r in positions]
+        assert titles == [g('%s 第%d卷' % (c.title, v)) for v in c.volumes], c.id
         for link, v in zip(links, c.volumes):
-            digits = ''.join(re.findall('[0-9]', link[-5:]))
-            assert (('0' + digits) if len(digits) == 1 else digits) == volume_number(v), link
-            vol = site.text(COMIC, '/' + link)
-            names = between(vol, 'PicListUrl = ' + DQ, DQ + ';')
-            assert (names.split('|') if names else []) == c.page_lists[v], (c.id, v)
+            digits = b''.join(re.findall(b'[0-9]', link[-5:]))
+            assert ((b'0' + digits) if len(digits) == 1 else digits) == g(volume_number(v)), link
+            vol = pg(COMIC, '/' + link.decode())
+            names = between(vol, b'PicListUrl = ' + dq, dq + b';')
+            assert (names.split(b'|') if names else []) == [g(x) for x in c.page_lists[v]], (c.id, v)
             for name in c.page_lists[v]:
                 assert os.path.join(str(IMAGES), 'pic', 'dm' + volume_number(v), name) in site.files
     # Mirror probe: the start-up window's cut gives the image host prefix.
-    probe = site.text(MIRROR, '/manhua/168/25.htm')
-    assert between(probe, 'id=ComicPic1 name=ComicPic1 src=' + DQ, 'dm') == IMAGE_PREFIX
-    # Animation letter listings.
+    probe = pg(MIRROR, '/manhua/168/25.htm')
+    assert between(probe, b'id=ComicPic1 name=ComicPic1 src=' + dq, b'dm') == g(IMAGE_PREFIX)
+    # Animation letter listings: the pager's last page (0 without a next-page link).
     for L in LETTERS:
         expect = [a for a in items if a.letter == L]
-        text = site.text(ANIME, '/donghua/%s/1.html' % L)
-        n = between(text, '下一页</a><a href=' + DQ + '/donghua/' + L + '/', '.html', 1)
         pages = max(1, (len(expect) + ANIME_PAGE_SIZE - 1) // ANIME_PAGE_SIZE)
-        assert (int(n) if n else 0) == (pages if pages > 1 else 0), L
+        text = pg(ANIME, '/donghua/%s/1.html' % L)
+        n = number(between(text, g('下一页</a><a href=') + dq + g('/donghua/' + L + '/'), b'.html', 1))
+        assert n == (pages if pages > 1 else 0), (L, n)
         seen = []
-        for p in range(1, pages + 1):
-            s = between(site.text(ANIME, '/donghua/%s/%d.html' % (L, p)), '首字母' + L + '动画列表</a>', '<div id=' + DQ + 'list_border' + DQ + '>')
-            got = list(zip(groups(r'<dl><dt><a href="(.*?)"', s), groups(r'<img src="(.*?)"', s),
-                           groups(r'<dl><dt><a href="[\s\S]+?" title="(.*?)" target=', s)))
-            seen += got
-        assert seen == [(a.link, a.cover, a.title) for a in expect], L
+        for k in range(1, pages + 1):
+            sec = between(pg(ANIME, '/donghua/%s/%d.html' % (L, k)), g('首字母' + L + '动画列表</a>'),
+                          b'<div id=' + dq + b'list_border' + dq + b'>')
+            seen += list(zip(groups(r'<dl><dt><a href="(.*?)"', sec), groups(r'<img src="(.*?)"', sec),
+                             groups(r'<dl><dt><a href="[\s\S]+?" title="(.*?)" target=', sec)))
+        assert seen == [(g(a.link), g(a.cover), g(a.title)) for a in expect], L
     # Animation search.
-    for kw in ANIME_KEYWORDS:
-        p = 1
-        text = site.text(ANIME, '/so/1/%s/' % keyhex(kw))
-        n = between(text, '下一页</a><a href=' + DQ + '/so/', '/' + kw)
-        pages = int(n) if n else 1
-        for p in range(1, pages + 1):
-            s = between(site.text(ANIME, '/so/%d/%s/' % (p, keyhex(kw))), '动画搜索结果', '漫画搜索结果')
-            a, b, t = (groups(r'<p><em><a href="(.*?)"', s), groups(r'<img src="(.*?)"', s),
-                       groups(r'<p><em><a href=[\s\S]+?title="(.*?)"', s))
+    for kw, found in ANIME_KEYWORDS.items():
+        text = pg(ANIME, '/so/1/%s/' % keyhex(kw))
+        n = int(number(between(text, g('下一页</a><a href=') + dq + b'/so/', g('/' + kw))))
+        pages = n or 1
+        total = 0
+        for k in range(1, pages + 1):
+            sec = between(pg(ANIME, '/so/%d/%s/' % (k, keyhex(kw))), g('动画搜索结果'), g('漫画搜索结果'))
+            a, b, t = (groups(r'<p><em><a href="(.*?)"', sec), groups(r'<img src="(.*?)"', sec),
+                       groups(r'<p><em><a href=[\s\S]+?title="(.*?)"', sec))
             assert len(a) == len(b) == len(t) and a
+            total += len(a)
+        assert total == len(found) + (1 if kw == '猫' else 0), kw
+    none = pg(ANIME, '/so/none.html')
+    assert not groups(r'<p><em><a href="(.*?)"', between(none, g('动画搜索结果'), g('漫画搜索结果')))
     # Animation front page.
-    s = between(site.text(ANIME, '/'), '最近更新动画片', '<div id=' + DQ + 'home_ar' + DQ + '>')
-    got = list(zip(groups(r'<p><em><a href="(.*?)"', s), groups(r'<img src="(.*?)"', s),
-                   groups(r'<p><em><a href=[\s\S]+?title="(.*?)"><img', s)))
-    assert got == [(items[i].link, items[i].cover, items[i].title) for i in ANIME_LATEST]
+    sec = between(pg(ANIME, '/'), g('最近更新动画片'), b'<div id=' + dq + b'home_ar' + dq + b'>')
+    got = list(zip(groups(r'<p><em><a href="(.*?)"', sec), groups(r'<img src="(.*?)"', sec),
+                   groups(r'<p><em><a href=[\s\S]+?title="(.*?)"><img', sec)))
+    assert got == [(g(items[i].link), g(items[i].cover), g(items[i].title)) for i in ANIME_LATEST]
     # Title and episode pages.
     for a in items:
-        text = site.text(ANIME, a.link)
-        assert between(text, '<dt><img src=' + DQ, DQ) == a.cover
-        block = between(text, '<div id=' + DQ + 'info_d' + DQ + '><p>', '</script>')
+        text = pg(ANIME, a.link)
+        assert between(text, g('<dt><img src=') + dq, dq) == g(a.cover)
+        block = between(text, b'<div id=' + dq + b'info_d' + dq + b'><p>', b'</script>')
         links = groups(r'href="(.*?)">', block)
         names = groups(r'href="[\s\S]+?">(.*?)<\/a>', block)
         assert len(links) == len(names) == len(a.episodes)
-        for link in links:
-            assert between(site.text(ANIME, link), "player('", "',").startswith('FW')
+        for link, (key, _) in zip(links, a.episodes):
+            assert between(pg(ANIME, link.decode()), b"player('", b"',") == g(video_id(a, key))
     shinigami = [a for a in items if a.title == '死神'][0]
     kept = [n.split('.') for _, n in shinigami.episodes if len(n.split('.')) <= 2]
     assert kept[5] == ['8', EPISODE_NAMES[7]]

@@ -157,10 +157,10 @@ TEST_F(SampleSiteTest, PlaceholderAndRefusalPicturesAreTheBuiltInBytes) {
   const Text comic = SampleSite::Root(SampleSite::kComic);
   const Bytes placeholder = GetBytes(comic + "/covers/1003.jpg");
   EXPECT_TRUE(placeholder == SitePlaceholderPicture());
-  const Bytes near = GetBytes(comic + "/covers/1004.jpg");
-  ASSERT_EQ(near.size(), SitePlaceholderPicture().size());
+  const Bytes nearCopy = GetBytes(comic + "/covers/1004.jpg");
+  ASSERT_EQ(nearCopy.size(), SitePlaceholderPicture().size());
   int differing = 0;
-  for (size_t i = 0; i < near.size(); ++i) differing += near[i] != SitePlaceholderPicture()[i];
+  for (size_t i = 0; i < nearCopy.size(); ++i) differing += nearCopy[i] != SitePlaceholderPicture()[i];
   EXPECT_EQ(differing, 1);
 
   const Text images = SampleSite::Root(SampleSite::kImageHost) + "/pic/dm04/";
@@ -176,7 +176,8 @@ TEST_F(SampleSiteTest, AnimationListingsAndSearch) {
   const Text section = TextBetween(a1, "首字母A动画列表</a>", "<div id=" + kDq + "list_border" + kDq + ">", 0);
   EXPECT_EQ(Count(section, "<dl><dt><a href=" + kDq), 15);
   const Text b1 = Animation("/donghua/B/1.html");
-  EXPECT_EQ(TextBetween(b1, "下一页</a><a href=" + kDq + "/donghua/B/", ".html", 1), "");
+  // No next-page link: the missing marker's cut reads as no number, so no selector entries.
+  EXPECT_EQ(TextToNumber(TextBetween(b1, "下一页</a><a href=" + kDq + "/donghua/B/", ".html", 1)), 0.0);
   EXPECT_EQ(Count(b1, "<dl><dt><a href=" + kDq), 5);
 
   const Text dragon = Animation("/so/1/龙/");
@@ -185,6 +186,7 @@ TEST_F(SampleSiteTest, AnimationListingsAndSearch) {
   const Text cat = TextBetween(Animation("/so/1/猫/"), "动画搜索结果", "漫画搜索结果", 0);
   EXPECT_EQ(Count(cat, "<p><em><a href=" + kDq), 5);
   EXPECT_NE(FindText(cat, "title=" + kDq + "<strong></strong>" + kDq, 1), -1);
+  EXPECT_EQ(TextToNumber(TextBetween(Animation("/so/1/猫/"), "下一页</a><a href=" + kDq + "/so/", "/猫", 0)), 0.0);
   EXPECT_EQ(Count(Animation("/so/1/没有/"), "<p><em><a href="), 0);
 }
 
