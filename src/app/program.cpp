@@ -3,12 +3,14 @@
 #include <windows.h>
 #include <xmmintrin.h>
 
+#include <cstdlib>
+
+#include "app/http_request.h"
 #include "app/windows/all_windows.h"
 #include "app/windows/startup_window.h"
+#include "graphics/objects/graphics_library.h"
 #include "runtime/process/process.h"
 #include "runtime/toolkit/toolkit.h"
-
-#include "graphics/objects/graphics_library.h"
 
 // GDI+ starts in the second library instance, then in the first; it is never shut down.
 ModuleStartupHook g_moduleStartupHooks[5] = {
@@ -18,11 +20,25 @@ ModuleStartupHook g_moduleStartupHooks[5] = {
     nullptr,
     nullptr,
 };
-FreeLibraryErrorTextsHook g_freeLibraryErrorTextsHook = FreeLibraryErrorTexts;
 
 namespace {
 
 ProgramStepObserver g_observer = nullptr;
+
+// Stand-ins for the run time's RegisterExitRoutine and ExitProgram (runtime/process) until
+// that unit is built: the same once-only exit routine through the C library's exit.
+ExitRoutine g_exitRoutine = nullptr;
+void RunExitRoutineOnce() {
+  ExitRoutine routine = g_exitRoutine;
+  g_exitRoutine = nullptr;
+  if (routine) routine();
+}
+void RegisterExitRoutineStandIn(ExitRoutine routine) {
+  static bool registered = false;
+  g_exitRoutine = routine;
+  if (!registered) registered = std::atexit(RunExitRoutineOnce) == 0;
+}
+[[noreturn]] void ExitProgramStandIn(int code) { std::exit(code); }
 
 void Step(const char* name) {
   if (g_observer) g_observer(name);
@@ -44,12 +60,14 @@ void RunProgram(int firstWindow) {
   Step("InitGlobals");
   InitGlobals();
   Step("RegisterExitRoutine");
-  RegisterExitRoutine(OnProgramExit);
+  RegisterExitRoutineStandIn(OnProgramExit);
   static const char* const kHookSteps[5] = {"hook1", "hook2", "hook3", "hook4", "hook5"};
   for (int i = 0; i < 5; ++i) {
     Step(kHookSteps[i]);
     if (g_moduleStartupHooks[i]) g_moduleStartupHooks[i]();  // results are not inspected
   }
+  // HttpRequest delivers the toolkit's events between its reads.
+  SetPendingEventsHook(tk::ProcessPendingEvents);
   RegisterAppWindows();
   Step("LoadWindow");
   tk::LoadWindow(firstWindow);
@@ -61,10 +79,10 @@ void OnProgramExit() {
   Step("FreeGlobals");
   FreeGlobals();
   Step("FreeLibraryErrorTexts");
-  if (g_freeLibraryErrorTextsHook) g_freeLibraryErrorTextsHook();
+  FreeLibraryErrorTexts();
 }
 
 void ProgramEntry() {
   RunProgram(StartupWindow::kId);
-  ExitProgram(0);
+  ExitProgramStandIn(0);
 }

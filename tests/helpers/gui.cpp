@@ -59,11 +59,8 @@ HBITMAP Capture(HWND window, int* width, int* height) {
   void* bits = nullptr;
   HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ old = SelectObject(mem, bmp);
-  if (!PrintWindow(window, mem, 0)) {
-    HDC wdc = GetWindowDC(window);
-    BitBlt(mem, 0, 0, *width, *height, wdc, 0, 0, SRCCOPY);
-    ReleaseDC(window, wdc);
-  }
+  // What the screen shows there: children and layering included (the window is on top).
+  if (!BitBlt(mem, 0, 0, *width, *height, screen, rc.left, rc.top, SRCCOPY)) PrintWindow(window, mem, 0);
   SelectObject(mem, old);
   DeleteDC(mem);
   ReleaseDC(nullptr, screen);

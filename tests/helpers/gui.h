@@ -15,8 +15,8 @@ bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 // Dispatches whatever is waiting now (and what that causes) for at most a short while.
 void PumpPending();
 
-// Captures the window (PrintWindow, else a copy from the screen) and writes a PNG through
-// GDI+. Returns false when nothing could be captured or written.
+// Captures the window as the screen shows it (bring it to the top first) and writes a PNG
+// through GDI+. Returns false when nothing could be captured or written.
 bool SaveWindowPng(HWND window, const std::string& path);
 // The colour at a client point of a window, read from what it paints (PrintWindow of its
 // client area); CLR_INVALID when it cannot be read.

@@ -101,10 +101,17 @@ void Picture::Draw(HDC dc, int width, int height, bool stretch) const {
   gp::GdipSetInterpolationMode(g, Gdiplus::InterpolationModeHighQualityBicubic);
   gp::GdipSetPixelOffsetMode(g, Gdiplus::PixelOffsetModeHalf);
   auto* image = static_cast<Gdiplus::GpImage*>(bitmap_);
-  if (stretch)
-    gp::GdipDrawImageRectI(g, image, 0, 0, width, height);
-  else
+  if (stretch) {
+    // Mirrored edges, so scaling never blends the picture's border with transparency.
+    Gdiplus::GpImageAttributes* attributes = nullptr;
+    gp::GdipCreateImageAttributes(&attributes);
+    if (attributes) gp::GdipSetImageAttributesWrapMode(attributes, Gdiplus::WrapModeTileFlipXY, 0, FALSE);
+    gp::GdipDrawImageRectRectI(g, image, 0, 0, width, height, 0, 0, width_, height_, Gdiplus::UnitPixel, attributes,
+                               nullptr, nullptr);
+    if (attributes) gp::GdipDisposeImageAttributes(attributes);
+  } else {
     gp::GdipDrawImageRectI(g, image, 0, 0, width_, height_);
+  }
   gp::GdipDeleteGraphics(g);
 }
 
