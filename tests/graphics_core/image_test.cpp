@@ -230,7 +230,9 @@ TEST(ImageEncoders, ListIsReadIntoRecords) {
   for (const char* f : {kImageFormatBmp, kImageFormatJpeg, kImageFormatGif, kImageFormatTiff, kImageFormatPng}) {
     EXPECT_TRUE(formats.count(f) == 1) << f;
   }
-  if (testenv::RunningUnderWine()) EXPECT_EQ(n, 5);
+  if (testenv::RunningUnderWine()) {
+    EXPECT_EQ(n, 5);
+  }
 
   auto jpeg = std::find_if(encoders.begin(), encoders.end(),
                            [](const EncoderRecord& e) { return e.FormatID == kImageFormatJpeg; });
