@@ -3,8 +3,6 @@
 #include <windows.h>
 #include <xmmintrin.h>
 
-#include <cstdlib>
-
 #include "app/http_request.h"
 #include "app/windows/all_windows.h"
 #include "app/windows/startup_window.h"
@@ -24,21 +22,6 @@ ModuleStartupHook g_moduleStartupHooks[5] = {
 namespace {
 
 ProgramStepObserver g_observer = nullptr;
-
-// Stand-ins for the run time's RegisterExitRoutine and ExitProgram (runtime/process) until
-// that unit is built: the same once-only exit routine through the C library's exit.
-ExitRoutine g_exitRoutine = nullptr;
-void RunExitRoutineOnce() {
-  ExitRoutine routine = g_exitRoutine;
-  g_exitRoutine = nullptr;
-  if (routine) routine();
-}
-void RegisterExitRoutineStandIn(ExitRoutine routine) {
-  static bool registered = false;
-  g_exitRoutine = routine;
-  if (!registered) registered = std::atexit(RunExitRoutineOnce) == 0;
-}
-[[noreturn]] void ExitProgramStandIn(int code) { std::exit(code); }
 
 void Step(const char* name) {
   if (g_observer) g_observer(name);
@@ -60,7 +43,7 @@ void RunProgram(int firstWindow) {
   Step("InitGlobals");
   InitGlobals();
   Step("RegisterExitRoutine");
-  RegisterExitRoutineStandIn(OnProgramExit);
+  RegisterExitRoutine(OnProgramExit);
   static const char* const kHookSteps[5] = {"hook1", "hook2", "hook3", "hook4", "hook5"};
   for (int i = 0; i < 5; ++i) {
     Step(kHookSteps[i]);
@@ -84,5 +67,5 @@ void OnProgramExit() {
 
 void ProgramEntry() {
   RunProgram(StartupWindow::kId);
-  ExitProgramStandIn(0);
+  ExitProgram(0);
 }
