@@ -63,6 +63,8 @@ void EditKey(int key) {
   g_keys.push_back(key);
 }
 void TimerTick(int) { ++g_ticks; }
+void ViewLoaded1(int) { Log("view.1"); }
+void ViewLoaded4(int) { Log("view.4"); }
 
 const tk::WindowDef& MainDef() {
   static const tk::WindowDef def{
@@ -94,7 +96,8 @@ const tk::WindowDef& MainDef() {
            .caption = "内", .container = kShape, .events = {{tk::kEventClicked, ButtonClicked}}},
           {.id = kTimer, .name = "timer", .kind = Kind::Timer, .left = 300, .top = 100, .width = 24, .height = 24,
            .events = {{tk::kEventTick, TimerTick}}},
-          {.id = kView, .name = "view", .kind = Kind::HtmlView, .left = 220, .top = 150, .width = 100, .height = 80},
+          {.id = kView, .name = "view", .kind = Kind::HtmlView, .left = 220, .top = 150, .width = 100, .height = 80,
+           .events = {{tk::kEventPageLoaded1, ViewLoaded1}, {tk::kEventPageLoaded4, ViewLoaded4}}},
           {.id = kHidden, .name = "hidden", .kind = Kind::Label, .left = 10, .top = 150, .width = 50, .height = 16,
            .visible = false},
       },
@@ -602,6 +605,33 @@ TEST_F(ToolkitTest, PictureBoxShowsImageBytesAndNothingForOtherBytes) {
   UpdateWindow(H(0));
   EXPECT_EQ(testgui::ClientPixel(H(0), 380, 250), RGB(255, 0, 255));
   EXPECT_EQ(testgui::ClientPixel(H(0), 5, 5), RGB(255, 0, 255));
+}
+
+TEST_F(ToolkitTest, HtmlViewRaisesBothLoadEventsAfterNavigating) {
+  ASSERT_TRUE(tk::LoadWindow(kMain));
+  HWND view = H(kView);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(GetParent(view), H(0));
+  EXPECT_EQ(tk::GetProperty(Ref{kMain, kView}, tk::kWidth).AsInt(), 100);
+
+  char dir[MAX_PATH] = "";
+  GetCurrentDirectoryA(MAX_PATH, dir);
+  const std::string path = std::string(dir) + "\\toolkit_view_page.htm";
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  const char page[] = "<html><body><p id=x>页面</p></body></html>";
+  DWORD written = 0;
+  WriteFile(f, page, sizeof(page) - 1, &written, nullptr);
+  CloseHandle(f);
+
+  tk::NavigateWebView(Ref{kMain, kView}, path);
+  EXPECT_TRUE(testgui::PumpUntil([] { return Count("view.1") >= 1 && Count("view.4") >= 1; }, 10000));
+  EXPECT_EQ(tk::GetProperty(Ref{kMain, kView}, tk::kAddress).text, path);
+  EXPECT_EQ(g_handlerThread, GetCurrentThreadId());
+  const auto first1 = std::find(g_log.begin(), g_log.end(), "view.1");
+  const auto first4 = std::find(g_log.begin(), g_log.end(), "view.4");
+  EXPECT_LT(first1, first4) << "event 1, then event 4";
+  DeleteFileA(path.c_str());
 }
 
 TEST_F(ToolkitTest, MessageBoxAnswersThroughItsSeam) {

@@ -551,7 +551,7 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 // ---- building ---------------------------------------------------------------------------------
 
-HtmlViewFactory g_htmlViewFactory = nullptr;
+HtmlViewFactory g_htmlViewFactory = &HtmlView::Create;
 
 void HtmlViewLoaded(void* context, int event) {
   auto packed = reinterpret_cast<uintptr_t>(context);
