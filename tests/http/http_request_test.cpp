@@ -293,6 +293,26 @@ TEST_F(HttpRequestTest, TruncatedAndResetBodiesEndTheRequest) {
   EXPECT_EQ(AsString(HttpRequest(server.Url("/ok"))), "ok");
 }
 
+TEST(HttpRequestHang, StoppingTheServerEndsAHangingRequest) {
+  HttpTestServer server;
+  server.Route("GET", "/hang", Reply::Hang());
+  server.Route("GET", "/midhang", Reply::HangMidBody(std::string(4096, 'm'), 100));
+  for (const char* path : {"/hang", "/midhang"}) {
+    SCOPED_TRACE(path);
+    server.ClearRequests();
+    ASSERT_TRUE(server.Start(0));
+    const Text url = server.Url(path);
+    std::thread stopper([&] {
+      server.WaitForRequests(1, 10000);
+      server.Stop();
+    });
+    Bytes body = HttpRequest(url);
+    stopper.join();
+    EXPECT_LE(body.size(), 100u);
+    EXPECT_EQ(AsString(body), std::string(body.size(), 'm'));
+  }
+}
+
 TEST_F(HttpRequestTest, KeywordBytesReachTheServerEncodedInOneRequestLine) {
   server.Route("GET", "/so/*", Reply{200, "text/plain", "found"});
   // A keyword with a space, CR LF and a would-be header, GBK bytes, and an existing %XX.

@@ -320,6 +320,35 @@ TEST(HttpTestServer, ServesSeveralConnectionsAtOnce) {
   EXPECT_EQ(server.ConnectionCount(), 6);
 }
 
+TEST(HttpTestServer, AFixedPortCanBeTakenAgainAfterAStop) {
+  // Test programs start the sample sites on fixed ports one test after another; connections
+  // the server closed first must not keep the port from the next server.
+  int port;
+  {
+    HttpTestServer first;
+    first.Route("GET", "/c", HttpTestServer::Reply{200, "text/plain", "c"});
+    ASSERT_TRUE(first.Start(0));
+    port = first.Port();
+    for (int i = 0; i < 3; ++i) {
+      RawClient c(port);
+      c.Send("GET /c HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+      std::string r;
+      EXPECT_TRUE(c.ReadToEnd(r));
+      EXPECT_EQ(BodyOf(r), "c");
+    }
+  }
+  for (int round = 0; round < 2; ++round) {
+    HttpTestServer again;
+    again.Route("GET", "/c", HttpTestServer::Reply{200, "text/plain", "again"});
+    ASSERT_TRUE(again.Start(port)) << "round " << round;
+    RawClient c(port);
+    c.Send("GET /c HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    std::string r;
+    EXPECT_TRUE(c.ReadToEnd(r));
+    EXPECT_EQ(BodyOf(r), "again");
+  }
+}
+
 TEST(HttpTestServer, FixedPortInUseIsRefused) {
   HttpTestServer first;
   ASSERT_TRUE(first.Start(0));
