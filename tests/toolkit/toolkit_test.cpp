@@ -634,6 +634,57 @@ TEST_F(ToolkitTest, HtmlViewRaisesBothLoadEventsAfterNavigating) {
   DeleteFileA(path.c_str());
 }
 
+// A layered window colour-keyed on magenta, over a blue window: a magenta label and a magenta
+// shape box show the window behind; a white label stays white.
+enum : int { kBehind = 106, kKeyed = 107 };
+void KeyedCreated(int) {
+  HWND h = tk::NativeHandle(Ref{kKeyed, 0});
+  SetWindowLongA(h, GWL_EXSTYLE, GetWindowLongA(h, GWL_EXSTYLE) | WS_EX_LAYERED);
+  SetLayeredWindowAttributes(h, 0xFF00FF, 200, LWA_COLORKEY);
+}
+
+COLORREF ScreenPixel(HWND control, int x, int y) {
+  POINT pt{x, y};
+  ClientToScreen(control, &pt);
+  HDC screen = GetDC(nullptr);
+  COLORREF c = GetPixel(screen, pt.x, pt.y);
+  ReleaseDC(nullptr, screen);
+  return c;
+}
+
+TEST_F(ToolkitTest, MagentaShowsThroughAColourKeyedLayeredWindow) {
+  static const tk::WindowDef behind{.id = kBehind, .name = "behind", .left = 600, .top = 300, .width = 200,
+                                    .height = 150, .visible = true, .borderStyle = 0, .backColor = 0xFF0000};
+  static const tk::WindowDef keyed{
+      .id = kKeyed, .name = "keyed", .left = 600, .top = 300, .width = 200, .height = 150, .visible = true,
+      .borderStyle = 0, .backColor = 0xFF00FF, .events = {{tk::kEventCreated, KeyedCreated}},
+      .controls = {
+          {.id = 1, .name = "magenta", .kind = Kind::Label, .left = 10, .top = 10, .width = 60, .height = 20,
+           .caption = "透", .textColor = 0xFFFFFF, .backColor = 0xFF00FF},
+          {.id = 2, .name = "white", .kind = Kind::Label, .left = 100, .top = 10, .width = 60, .height = 20,
+           .backColor = 0xFFFFFF},
+          {.id = 3, .name = "shape", .kind = Kind::ShapeBox, .left = 10, .top = 60, .width = 60, .height = 30,
+           .backColor = 0xFF00FF},
+      }};
+  tk::RegisterWindow(behind);
+  tk::RegisterWindow(keyed);
+  ASSERT_TRUE(tk::LoadWindow(kBehind));
+  ASSERT_TRUE(tk::LoadWindow(kKeyed));
+  HWND top = tk::NativeHandle(Ref{kKeyed, 0});
+  SetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  const COLORREF blue = RGB(0, 0, 255);
+  HWND magenta = tk::NativeHandle(Ref{kKeyed, 1});
+  HWND white = tk::NativeHandle(Ref{kKeyed, 2});
+  HWND shape = tk::NativeHandle(Ref{kKeyed, 3});
+  EXPECT_TRUE(testgui::PumpUntil(
+      [&] { return ScreenPixel(white, 30, 10) == RGB(255, 255, 255) && ScreenPixel(shape, 30, 15) != 0; }, 3000));
+  EXPECT_EQ(ScreenPixel(magenta, 55, 15), blue);
+  EXPECT_EQ(ScreenPixel(shape, 30, 15), blue);
+  EXPECT_EQ(ScreenPixel(top, 190, 140), blue) << "the window's own magenta background too";
+  tk::DestroyWindow(kKeyed);
+  tk::DestroyWindow(kBehind);
+}
+
 TEST_F(ToolkitTest, MessageBoxAnswersThroughItsSeam) {
   static std::string seen;
   static bool seenOkCancel = false;
