@@ -504,6 +504,7 @@ bool PaintMessage(HWND hwnd, UINT msg, WPARAM wp, Ref self, PaintFunction paint)
 LRESULT CALLBACK LabelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   Ref self = RefOf(hwnd);
   if (PaintMessage(hwnd, msg, wp, self, PaintLabel)) return msg == WM_ERASEBKGND ? 1 : 0;
+  if (msg == WM_GETFONT) return reinterpret_cast<LRESULT>(FontOf(FindControlRec(self)));
   if (msg == WM_LBUTTONDOWN) {
     Raise(self, kEventMouseDown);
     return 0;
