@@ -685,6 +685,30 @@ TEST_F(ToolkitTest, MagentaShowsThroughAColourKeyedLayeredWindow) {
   tk::DestroyWindow(kBehind);
 }
 
+// A skin subclasses windows with the A functions and passes messages on with CallWindowProcA.
+LONG_PTR g_previousProc = 0;
+int g_subclassMessages = 0;
+LRESULT CALLBACK AnsiSubclass(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  ++g_subclassMessages;
+  return CallWindowProcA(reinterpret_cast<WNDPROC>(g_previousProc), h, msg, wp, lp);
+}
+
+TEST_F(ToolkitTest, AWindowSubclassedWithTheAFunctionsKeepsItsEventsAndCaption) {
+  ASSERT_TRUE(tk::LoadWindow(kMain));
+  g_subclassMessages = 0;
+  g_previousProc = SetWindowLongA(H(0), GWL_WNDPROC, reinterpret_cast<LONG_PTR>(AnsiSubclass));
+  ASSERT_NE(g_previousProc, 0);
+  tk::SetProperty(Ref{kMain, 0}, tk::kCaption, "欢迎使用");
+  EXPECT_EQ(tk::GetProperty(Ref{kMain, 0}, tk::kCaption).text, "欢迎使用");
+  SendMessageW(H(kButton), BM_CLICK, 0, 0);
+  EXPECT_EQ(Count("button.clicked"), 1);
+  tk::MoveControl(Ref{kMain, 0}, 61, 62);
+  EXPECT_GE(Count("main.moved"), 1);
+  EXPECT_GT(g_subclassMessages, 0);
+  tk::DestroyWindow(kMain);
+  EXPECT_EQ(Count("main.destroying"), 1);
+}
+
 TEST_F(ToolkitTest, MessageBoxAnswersThroughItsSeam) {
   static std::string seen;
   static bool seenOkCancel = false;
