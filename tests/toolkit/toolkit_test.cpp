@@ -41,7 +41,7 @@ int Count(const std::string& s) {
 // ---- window 101: one control of each kind ---------------------------------------------------
 
 enum : int { kMain = 101, kModal = 102, kOther = 103, kFirst = 104, kSecond = 105 };
-enum MainControl : int { kLabel = 1, kEdit, kButton, kCombo, kPicture, kShape, kInner, kTimer, kView, kHidden };
+enum MainControl : int { kLabel = 1, kEdit, kButton, kCombo, kPicture, kShape, kInner, kTimer, kView, kHidden, kOwnSize };
 
 void MainCreated(int) {
   Log("main.created");
@@ -100,6 +100,8 @@ const tk::WindowDef& MainDef() {
            .events = {{tk::kEventPageLoaded1, ViewLoaded1}, {tk::kEventPageLoaded4, ViewLoaded4}}},
           {.id = kHidden, .name = "hidden", .kind = Kind::Label, .left = 10, .top = 150, .width = 50, .height = 16,
            .visible = false},
+          {.id = kOwnSize, .name = "own size", .kind = Kind::PictureBox, .left = 10, .top = 180, .width = 40, .height = 30,
+           .stretch = false},
       },
   };
   return def;
@@ -439,6 +441,16 @@ TEST_F(ToolkitTest, MessagesAPersonCausesReachTheirHandlers) {
   EXPECT_EQ(Count("main.destroying"), 1);
 }
 
+TEST_F(ToolkitTest, FocusGoesToTheNamedControl) {
+  ASSERT_TRUE(tk::LoadWindow(kMain));
+  tk::FocusControl(Ref{kMain, kEdit});
+  EXPECT_EQ(GetFocus(), H(kEdit));
+  tk::FocusControl(Ref{kMain, kButton});
+  EXPECT_EQ(GetFocus(), H(kButton));
+  tk::FocusControl(Ref{kModal, 1});  // not loaded: nothing happens
+  EXPECT_EQ(GetFocus(), H(kButton));
+}
+
 TEST_F(ToolkitTest, ClosingByTheFrameRunsTheDestroyingHandler) {
   ASSERT_TRUE(tk::LoadWindow(kMain));
   SendMessageW(H(0), WM_CLOSE, 0, 0);
@@ -623,6 +635,14 @@ TEST_F(ToolkitTest, PictureBoxShowsImageBytesAndNothingForOtherBytes) {
   // Scaled to the box: even the far corner is red.
   EXPECT_EQ(testgui::ClientPixel(H(kPicture), 20, 15), RGB(255, 0, 0));
   EXPECT_EQ(testgui::ClientPixel(H(kPicture), 38, 28), RGB(255, 0, 0));
+
+  // At its own size: the picture's 4 x 3 pixels from the top-left, the rest the background.
+  ASSERT_TRUE(tk::SetProperty(Ref{kMain, kOwnSize}, tk::kPicture, red));
+  UpdateWindow(H(kOwnSize));
+  EXPECT_EQ(testgui::ClientPixel(H(kOwnSize), 1, 1), RGB(255, 0, 0));
+  EXPECT_EQ(testgui::ClientPixel(H(kOwnSize), 3, 2), RGB(255, 0, 0));
+  EXPECT_EQ(testgui::ClientPixel(H(kOwnSize), 6, 5), face);
+  EXPECT_EQ(testgui::ClientPixel(H(kOwnSize), 30, 20), face);
 
   const Bytes junk = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'};
   ASSERT_TRUE(tk::SetProperty(picture, tk::kPicture, junk));
