@@ -528,6 +528,40 @@ TEST_F(ToolkitTest, ModalLoadReturnsAfterItsWindowIsDestroyedWhileOtherTimersTic
   tk::RegisterWindow(OtherDef());
 }
 
+// The update check's pattern: the first tick of a timer opens a modal window and stays inside
+// that load; the same timer's next tick, delivered meanwhile, closes it.
+enum : int { kTicking = 108 };
+int g_sameTimerTicks = 0;
+bool g_secondTickInsideModal = false;
+void SameTimerTick(int) {
+  const int tick = ++g_sameTimerTicks;
+  if (tick == 1) {
+    tk::LoadWindow(kModal, kTicking, true);
+    tk::SetProperty(Ref{kTicking, 1}, tk::kCaption, 0);
+    Log("first tick returned");
+  } else if (tick == 2) {
+    g_secondTickInsideModal = tk::IsWindowLoaded(kModal);
+    tk::DestroyWindow(kModal);
+    tk::SetProperty(Ref{kTicking, 1}, tk::kCaption, 0);
+  }
+}
+
+TEST_F(ToolkitTest, ATimerKeepsTickingInsideAModalLoadItsOwnTickStarted) {
+  static const tk::WindowDef ticking{
+      .id = kTicking, .name = "ticking", .width = 200, .height = 100, .visible = false,
+      .controls = {{.id = 1, .name = "timer", .kind = Kind::Timer, .interval = 20,
+                    .events = {{tk::kEventTick, SameTimerTick}}}}};
+  tk::RegisterWindow(ticking);
+  g_sameTimerTicks = 0;
+  g_secondTickInsideModal = false;
+  ASSERT_TRUE(tk::LoadWindow(kTicking));  // hidden, like the start-up window
+  EXPECT_TRUE(testgui::PumpUntil([] { return Count("first tick returned") == 1; }, 5000));
+  EXPECT_TRUE(g_secondTickInsideModal);
+  EXPECT_EQ(g_sameTimerTicks, 2) << "the timer stopped after the second tick";
+  EXPECT_FALSE(tk::IsWindowLoaded(kModal));
+  tk::DestroyWindow(kTicking);
+}
+
 TEST_F(ToolkitTest, DestroyingTheFirstWindowEndsTheMessageLoop) {
   // Nothing loaded: the loop has nothing to wait for.
   tk::RunMessageLoop();
