@@ -63,6 +63,8 @@ void EditKey(int key) {
   g_keys.push_back(key);
 }
 void TimerTick(int) { ++g_ticks; }
+void ViewLoaded1(int) { Log("view.1"); }
+void ViewLoaded4(int) { Log("view.4"); }
 
 const tk::WindowDef& MainDef() {
   static const tk::WindowDef def{
@@ -94,7 +96,8 @@ const tk::WindowDef& MainDef() {
            .caption = "内", .container = kShape, .events = {{tk::kEventClicked, ButtonClicked}}},
           {.id = kTimer, .name = "timer", .kind = Kind::Timer, .left = 300, .top = 100, .width = 24, .height = 24,
            .events = {{tk::kEventTick, TimerTick}}},
-          {.id = kView, .name = "view", .kind = Kind::HtmlView, .left = 220, .top = 150, .width = 100, .height = 80},
+          {.id = kView, .name = "view", .kind = Kind::HtmlView, .left = 220, .top = 150, .width = 100, .height = 80,
+           .events = {{tk::kEventPageLoaded1, ViewLoaded1}, {tk::kEventPageLoaded4, ViewLoaded4}}},
           {.id = kHidden, .name = "hidden", .kind = Kind::Label, .left = 10, .top = 150, .width = 50, .height = 16,
            .visible = false},
       },
@@ -602,6 +605,108 @@ TEST_F(ToolkitTest, PictureBoxShowsImageBytesAndNothingForOtherBytes) {
   UpdateWindow(H(0));
   EXPECT_EQ(testgui::ClientPixel(H(0), 380, 250), RGB(255, 0, 255));
   EXPECT_EQ(testgui::ClientPixel(H(0), 5, 5), RGB(255, 0, 255));
+}
+
+TEST_F(ToolkitTest, HtmlViewRaisesBothLoadEventsAfterNavigating) {
+  ASSERT_TRUE(tk::LoadWindow(kMain));
+  HWND view = H(kView);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(GetParent(view), H(0));
+  EXPECT_EQ(tk::GetProperty(Ref{kMain, kView}, tk::kWidth).AsInt(), 100);
+
+  char dir[MAX_PATH] = "";
+  GetCurrentDirectoryA(MAX_PATH, dir);
+  const std::string path = std::string(dir) + "\\toolkit_view_page.htm";
+  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  const char page[] = "<html><body><p id=x>页面</p></body></html>";
+  DWORD written = 0;
+  WriteFile(f, page, sizeof(page) - 1, &written, nullptr);
+  CloseHandle(f);
+
+  tk::NavigateWebView(Ref{kMain, kView}, path);
+  EXPECT_TRUE(testgui::PumpUntil([] { return Count("view.1") >= 1 && Count("view.4") >= 1; }, 10000));
+  EXPECT_EQ(tk::GetProperty(Ref{kMain, kView}, tk::kAddress).text, path);
+  EXPECT_EQ(g_handlerThread, GetCurrentThreadId());
+  const auto first1 = std::find(g_log.begin(), g_log.end(), "view.1");
+  const auto first4 = std::find(g_log.begin(), g_log.end(), "view.4");
+  EXPECT_LT(first1, first4) << "event 1, then event 4";
+  DeleteFileA(path.c_str());
+}
+
+// A layered window colour-keyed on magenta, over a blue window: a magenta label and a magenta
+// shape box show the window behind; a white label stays white.
+enum : int { kBehind = 106, kKeyed = 107 };
+void KeyedCreated(int) {
+  HWND h = tk::NativeHandle(Ref{kKeyed, 0});
+  SetWindowLongA(h, GWL_EXSTYLE, GetWindowLongA(h, GWL_EXSTYLE) | WS_EX_LAYERED);
+  SetLayeredWindowAttributes(h, 0xFF00FF, 200, LWA_COLORKEY);
+}
+
+COLORREF ScreenPixel(HWND control, int x, int y) {
+  POINT pt{x, y};
+  ClientToScreen(control, &pt);
+  HDC screen = GetDC(nullptr);
+  COLORREF c = GetPixel(screen, pt.x, pt.y);
+  ReleaseDC(nullptr, screen);
+  return c;
+}
+
+TEST_F(ToolkitTest, MagentaShowsThroughAColourKeyedLayeredWindow) {
+  static const tk::WindowDef behind{.id = kBehind, .name = "behind", .left = 600, .top = 300, .width = 200,
+                                    .height = 150, .visible = true, .borderStyle = 0, .backColor = 0xFF0000};
+  static const tk::WindowDef keyed{
+      .id = kKeyed, .name = "keyed", .left = 600, .top = 300, .width = 200, .height = 150, .visible = true,
+      .borderStyle = 0, .backColor = 0xFF00FF, .events = {{tk::kEventCreated, KeyedCreated}},
+      .controls = {
+          {.id = 1, .name = "magenta", .kind = Kind::Label, .left = 10, .top = 10, .width = 60, .height = 20,
+           .caption = "透", .textColor = 0xFFFFFF, .backColor = 0xFF00FF},
+          {.id = 2, .name = "white", .kind = Kind::Label, .left = 100, .top = 10, .width = 60, .height = 20,
+           .backColor = 0xFFFFFF},
+          {.id = 3, .name = "shape", .kind = Kind::ShapeBox, .left = 10, .top = 60, .width = 60, .height = 30,
+           .backColor = 0xFF00FF},
+      }};
+  tk::RegisterWindow(behind);
+  tk::RegisterWindow(keyed);
+  ASSERT_TRUE(tk::LoadWindow(kBehind));
+  ASSERT_TRUE(tk::LoadWindow(kKeyed));
+  HWND top = tk::NativeHandle(Ref{kKeyed, 0});
+  SetWindowPos(top, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  const COLORREF blue = RGB(0, 0, 255);
+  HWND magenta = tk::NativeHandle(Ref{kKeyed, 1});
+  HWND white = tk::NativeHandle(Ref{kKeyed, 2});
+  HWND shape = tk::NativeHandle(Ref{kKeyed, 3});
+  EXPECT_TRUE(testgui::PumpUntil(
+      [&] { return ScreenPixel(white, 30, 10) == RGB(255, 255, 255) && ScreenPixel(shape, 30, 15) != 0; }, 3000));
+  EXPECT_EQ(ScreenPixel(magenta, 55, 15), blue);
+  EXPECT_EQ(ScreenPixel(shape, 30, 15), blue);
+  EXPECT_EQ(ScreenPixel(top, 190, 140), blue) << "the window's own magenta background too";
+  tk::DestroyWindow(kKeyed);
+  tk::DestroyWindow(kBehind);
+}
+
+// A skin subclasses windows with the A functions and passes messages on with CallWindowProcA.
+LONG_PTR g_previousProc = 0;
+int g_subclassMessages = 0;
+LRESULT CALLBACK AnsiSubclass(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  ++g_subclassMessages;
+  return CallWindowProcA(reinterpret_cast<WNDPROC>(g_previousProc), h, msg, wp, lp);
+}
+
+TEST_F(ToolkitTest, AWindowSubclassedWithTheAFunctionsKeepsItsEventsAndCaption) {
+  ASSERT_TRUE(tk::LoadWindow(kMain));
+  g_subclassMessages = 0;
+  g_previousProc = SetWindowLongA(H(0), GWL_WNDPROC, reinterpret_cast<LONG_PTR>(AnsiSubclass));
+  ASSERT_NE(g_previousProc, 0);
+  tk::SetProperty(Ref{kMain, 0}, tk::kCaption, "欢迎使用");
+  EXPECT_EQ(tk::GetProperty(Ref{kMain, 0}, tk::kCaption).text, "欢迎使用");
+  SendMessageW(H(kButton), BM_CLICK, 0, 0);
+  EXPECT_EQ(Count("button.clicked"), 1);
+  tk::MoveControl(Ref{kMain, 0}, 61, 62);
+  EXPECT_GE(Count("main.moved"), 1);
+  EXPECT_GT(g_subclassMessages, 0);
+  tk::DestroyWindow(kMain);
+  EXPECT_EQ(Count("main.destroying"), 1);
 }
 
 TEST_F(ToolkitTest, MessageBoxAnswersThroughItsSeam) {

@@ -136,6 +136,9 @@ struct WindowRec {
   bool destroyingRan = false;
   int borderStyle = 1;
   int backColor = kNoColor;
+  // The caption as set, GBK: read back from here, not through the window, whose procedure a
+  // skin may have made an ANSI one (and so converting through the system's code page).
+  Text caption;
   BrushHandle brush;
   std::map<int, std::unique_ptr<ControlRec>> controls;
 };
@@ -551,7 +554,7 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 // ---- building ---------------------------------------------------------------------------------
 
-HtmlViewFactory g_htmlViewFactory = nullptr;
+HtmlViewFactory g_htmlViewFactory = &HtmlView::Create;
 
 void HtmlViewLoaded(void* context, int event) {
   auto packed = reinterpret_cast<uintptr_t>(context);
@@ -723,6 +726,7 @@ bool LoadWindow(int window, int parent, bool modal) {
     w->owner = owner ? parent : 0;
     w->borderStyle = def->borderStyle;
     w->backColor = def->backColor;
+    w->caption = def->caption;
     g_windows[window] = std::move(rec);
 
     std::wstring caption = Widen(def->caption);
@@ -845,13 +849,8 @@ Value GetPropertyUi(Ref ref, int index) {
       }
       case kVisible:
         return Value((GetWindowLongPtrW(w->hwnd, GWL_STYLE) & WS_VISIBLE) != 0);
-      case kCaption: {
-        int n = GetWindowTextLengthW(w->hwnd);
-        std::wstring t(n + 1, L'\0');
-        n = GetWindowTextW(w->hwnd, t.data(), n + 1);
-        t.resize(n > 0 ? n : 0);
-        return Value(Narrow(t));
-      }
+      case kCaption:
+        return Value(w->caption);
       case kBorderStyle:
         return Value(w->borderStyle);
       case kPicture:
@@ -961,7 +960,8 @@ bool SetPropertyUi(Ref ref, int index, const Value& value) {
         ShowWindow(w->hwnd, value.AsBool() ? SW_SHOW : SW_HIDE);
         return true;
       case kCaption: {
-        std::wstring t = Widen(value.AsText());
+        w->caption = value.AsText();
+        std::wstring t = Widen(w->caption);
         SetWindowTextW(w->hwnd, t.c_str());
         return true;
       }

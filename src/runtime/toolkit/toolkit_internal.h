@@ -15,7 +15,8 @@ namespace tk {
 std::wstring Widen(const Text& text);
 Text Narrow(const std::wstring& text);
 
-// Makes the HTML view controls; without one an HTML view keeps its place as an empty child.
+// Makes the HTML view controls (HtmlView::Create unless a test replaces it); with none, an
+// HTML view keeps its place as an empty child.
 using HtmlViewFactory = std::unique_ptr<HtmlView> (*)(HWND parent, int left, int top, int width, int height,
                                                       bool visible, HtmlView::LoadedCallback onLoaded, void* context);
 void SetHtmlViewFactory(HtmlViewFactory factory);
