@@ -1,3 +1,5 @@
+#include <windows.h>  // before the text header, which takes FindText back from it
+
 #include "app/comic_details.h"
 
 #include <memory>
