@@ -137,10 +137,33 @@ def build_comics():
     f0 = [c for c in comics if c.letter == 'F'][0]
     f0.date = '未知'                            # a date without three "/" pieces
     [c for c in comics if c.letter == 'J'][2].no_title_attr = True
+    # The five recommended titles of the start-up window open fixed paths of the site; they
+    # are in no listing. The program shows its own titles for them; the pages carry ours.
+    for k, (cid, vols) in enumerate(HOT_COMICS):
+        c = Comic()
+        c.letter = None
+        c.index = len(comics)
+        c.id = cid
+        c.title = '热门推荐' + '甲乙丙丁戊'[k]
+        c.author = '作者' + '甲乙丙丁戊'[k]
+        c.cover = '%s/covers/%s.jpg' % (COMIC_ROOT, c.id)
+        c.cover_kind = 'own'
+        c.cover_spaces = False
+        c.no_title_attr = False
+        c.date = '2024/6/%d 10:00:00' % (k + 1)
+        c.volumes = vols
+        c.page_lists = {}
+        comics.append(c)
     for c in comics:
         for v in c.volumes:
             c.page_lists[v] = PAGE_LISTS.get(v, ['p001.jpg', 'p002.jpg', 'p003.jpg'])
     return comics
+
+
+# Comic ids and volumes behind the recommended titles' comic buttons (/comic/<id>/).
+HOT_COMICS = [('168', [25, 24]), ('252', [3, 2, 1]), ('170', [2, 1]), ('2779', [1]), ('368', [12, 11])]
+# Animation paths behind their animation buttons; the second is the title "死神".
+HOT_ANIME = ['679', '583', '258', '1341', '417']
 
 
 # Page names per volume number; pictures live on the image host under pic/dm<NN>/.
@@ -226,6 +249,21 @@ def build_animations():
                       ('1', '1.出发')]
     items[1].cover_kind = 'not-a-picture'
     items[2].episodes = []                     # a title page with no episodes
+    for k, hid in enumerate(HOT_ANIME):
+        a = Anime()
+        a.letter = None
+        a.index = len(items)
+        a.title = '热门动画' + '甲乙丙丁戊'[k]
+        a.id = 'h' + hid
+        a.link = '/donghua/%s/' % hid
+        a.cover = '%s/pic/h%s.jpg' % (ANIME_ROOT, hid)
+        a.cover_kind = 'own'
+        a.updated = '2024-06-%02d 19:30' % (k + 1)
+        a.episodes = [(str(n), '%d.%s' % (n, EPISODE_NAMES[(n - 1) % len(EPISODE_NAMES)]))
+                      for n in range(6 + k, 0, -1)]
+        if hid == '583':
+            a.episodes = list(s.episodes)
+        items.append(a)
     return items
 
 
@@ -530,13 +568,13 @@ def anime_title_pages(site, items):
 
 
 def anime_cover_picture(a):
-    hue = (int(a.id) * 71) % 360
+    hue = (int(a.id.lstrip('h')) * 71) % 360
     w, h = 96, 128
     cv = im.Canvas(w, h)
     top, bottom = hsv(hue, 0.3, 1.0), hsv((hue + 40) % 360, 0.8, 0.6)
     cv.shade(lambda x, y: im.mix(top, bottom, (x + y) / (w + h - 2.0)))
     cv.disc(48, 52, 26, (255, 255, 255), 0.8)
-    cv.text_centred(46, a.id, 2, bottom)
+    cv.text_centred(46, a.id.upper(), 2, bottom)
     cv.text_centred(104, 'ANIME', 1, (255, 255, 255))
     return im.jpeg_encode(w, h, cv.rgb_bytes(), 60)
 

@@ -150,6 +150,11 @@ TEST_F(SampleSiteTest, SpecialDetailPaths) {
   // No volumes at all, and a volume without pages.
   EXPECT_EQ(FindText(TextBetween(Comic("/comic/991011/"), "<div class=" + kDq + "vol" + kDq + ">", "</ul>", 0), "<li><a", 1), -1);
   EXPECT_EQ(TextBetween(Comic("/comic/991010/vol-5/"), "PicListUrl = " + kDq, kDq + ";", 0), "");
+  // The recommended titles' fixed paths.
+  for (const char* id : {"99168", "99252", "99170", "992779", "99368"})
+    EXPECT_NE(FindText(Comic(Text("/comic/") + id + "/"), "<li><a href=/comic/", 1), -1) << id;
+  for (const char* path : {"679", "583", "258", "1341", "417"})
+    EXPECT_NE(FindText(Animation(Text("/donghua/") + path + "/"), "<div id=" + kDq + "info_d" + kDq + "><p>", 1), -1) << path;
 }
 
 // The pictures the placeholder and refusal rules compare with, byte for byte.

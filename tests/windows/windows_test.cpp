@@ -123,6 +123,17 @@ TEST_F(WindowsTest, EveryControlIsBuiltAsDefined) {
         HWND parent = c.container ? tk::NativeHandle(Ref{d->id, c.container}) : tk::NativeHandle(Ref{d->id, 0});
         EXPECT_EQ(GetParent(h), parent);
       }
+      if (c.fontHeight > 0) {
+        // Stored fonts: 宋体, GB2312, the character height in pixels and the weight.
+        auto font = reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0));
+        LOGFONTW lf{};
+        ASSERT_NE(font, nullptr);
+        ASSERT_NE(GetObjectW(font, sizeof(lf), &lf), 0);
+        EXPECT_EQ(lf.lfHeight, -c.fontHeight);
+        EXPECT_EQ(lf.lfWeight, c.fontWeight);
+        EXPECT_EQ(lf.lfCharSet, GB2312_CHARSET);
+        EXPECT_STREQ(lf.lfFaceName, L"宋体");
+      }
       if (c.kind == Kind::ComboBox) {
         EXPECT_EQ(tk::ListItemCount(ref), static_cast<int>(c.items.size()));
         for (size_t i = 0; i < c.items.size(); ++i) EXPECT_EQ(tk::GetListItem(ref, static_cast<int>(i)), c.items[i]);
@@ -178,6 +189,31 @@ TEST_F(WindowsTest, SidePanelFamiliesAndFixedControls) {
   EXPECT_EQ(GetParent(tk::NativeHandle(SidePanel::At(SidePanel::标签28))),
             tk::NativeHandle(SidePanel::At(SidePanel::外形框1)));
   EXPECT_EQ(tk::GetProperty(SidePanel::kWindow, tk::kBorderStyle).AsInt(), 0) << "the panel has no frame";
+
+  // Looks from the definition table: colours and fonts of the fixed controls and families.
+  struct Look {
+    int control;
+    int textColor, backColor, fontHeight, fontWeight;
+  };
+  const Look looks[] = {
+      {SidePanel::标签28, 0xFFFFFF, 0xFF00FF, 12, 700},  {SidePanel::标签27, tk::kNoColor, 0xFFFFFF, 0, 400},
+      {SidePanel::搜索编辑框, 0x000000, 0xFFFFFF, 16, 400}, {SidePanel::副窗口提示标签, 0xFFFFFF, 0xFF00FF, 16, 700},
+      {SidePanel::标签1, 0x000000, 0xFF00FF, 14, 700},   {SidePanel::标签26, 0x000000, 0xFF00FF, 14, 700},
+      {SidePanel::编辑框1, 0xFFFFFF, 0xFF00FF, 0, 400},  {SidePanel::编辑框12, 0xFFFFFF, 0xFF00FF, 0, 400},
+      {SidePanel::外形框1, tk::kNoColor, 0xFF00FF, 0, 400},
+  };
+  for (const Look& l : looks) {
+    SCOPED_TRACE(l.control);
+    const tk::ControlDef* c = tk::FindControlDef(SidePanel::At(static_cast<SidePanel::Control>(l.control)));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->textColor, l.textColor);
+    EXPECT_EQ(c->backColor, l.backColor);
+    EXPECT_EQ(c->fontHeight, l.fontHeight);
+    if (l.fontHeight) EXPECT_EQ(c->fontWeight, l.fontWeight);
+  }
+  EXPECT_FALSE(tk::FindControlDef(SidePanel::At(SidePanel::放大镜图片框))->stretch) << "the magnifier at its own size";
+  EXPECT_TRUE(tk::FindControlDef(SidePanel::At(SidePanel::图片框1))->stretch);
+  EXPECT_EQ(tk::GetProperty(SidePanel::At(SidePanel::放大镜图片框), tk::kPicture).bytes.size(), 1088u);
 }
 
 // The bindings of the window tables: each event to the handler named for it.

@@ -504,6 +504,7 @@ bool PaintMessage(HWND hwnd, UINT msg, WPARAM wp, Ref self, PaintFunction paint)
 LRESULT CALLBACK LabelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   Ref self = RefOf(hwnd);
   if (PaintMessage(hwnd, msg, wp, self, PaintLabel)) return msg == WM_ERASEBKGND ? 1 : 0;
+  if (msg == WM_GETFONT) return reinterpret_cast<LRESULT>(FontOf(FindControlRec(self)));
   if (msg == WM_LBUTTONDOWN) {
     Raise(self, kEventMouseDown);
     return 0;
@@ -626,15 +627,21 @@ void BuildControl(WindowRec* w, const ControlDef& def) {
       if (def.interval > 0) SetTimer(w->hwnd, kTimerBase + def.id, static_cast<UINT>(def.interval), nullptr);
       return;
     case Kind::HtmlView: {
-      auto context = reinterpret_cast<void*>(static_cast<uintptr_t>((w->id << 16) | (def.id & 0xFFFF)));
+      const int windowId = w->id;
+      auto context = reinterpret_cast<void*>(static_cast<uintptr_t>((windowId << 16) | (def.id & 0xFFFF)));
+      std::unique_ptr<HtmlView> view;
       if (g_htmlViewFactory)
-        c->view = g_htmlViewFactory(parent, def.left, def.top, def.width, def.height, def.visible, HtmlViewLoaded,
-                                    context);
+        view = g_htmlViewFactory(parent, def.left, def.top, def.width, def.height, def.visible, HtmlViewLoaded,
+                                 context);
+      // Making a browser may dispatch messages (a worker's call among them): look again.
+      c = FindControlRec(Ref{windowId, def.id});
+      if (!c) return;
+      c->view = std::move(view);
       if (c->view) {
         c->hwnd = c->view->Window();
         if (c->hwnd) {
           SetWindowLongPtrW(c->hwnd, GWLP_ID, def.id);
-          g_byHandle[c->hwnd] = Ref{w->id, def.id};
+          g_byHandle[c->hwnd] = Ref{windowId, def.id};
         }
         return;
       }
