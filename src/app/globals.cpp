@@ -1,0 +1,126 @@
+#include "app/globals.h"
+
+int g_sitePage = 0;
+int g_itemCursor = 0;
+Text g_letter;
+Text g_comicKeyword;
+Text g_animationKeyword;
+
+TextList g_comicLinks;
+TextList g_comicTitles;
+TextList g_coverUrls;
+TextList g_animationLinks;
+TextList g_animationTitles;
+LockHandle g_coverThreadLock = nullptr;
+
+Text g_pickedComicTitle;
+Text g_pickedComicPath;
+Text g_pickedAnimationTitle;
+Text g_pickedAnimationUrl;
+Text g_playerCaption;
+
+ThreadHandle g_comicDetailThread = nullptr;
+Text g_comicId;
+Text g_comicDetailPage;
+TextList g_volumeLinks;
+
+TextList g_episodeLinks;
+ThreadHandle g_episodeListThread = nullptr;
+Text g_episodeCoverUrl;
+
+Text g_volumeUrl;
+Text g_volumeTitle;
+Text g_volumeNumber;
+TextList g_pageNames;
+int g_currentPage = 0;
+int g_pageCount = 0;
+Text g_imageHostPrefix;
+
+std::mutex g_sharedListsMutex;
+
+int g_updateCheckPending = 0;
+
+std::vector<std::shared_ptr<SkinRecord>> g_skinRecords;
+int g_skinBackgroundColor = 0;
+Bytes g_skinBackgroundPicture;
+std::vector<std::shared_ptr<HotKeyRecord>> g_hotKeys;
+int g_lastHotKeyId = 0;
+HWND g_hotKeyWindow = nullptr;
+LONG_PTR g_hotKeyPreviousProc = 0;
+
+namespace {
+
+GlobalsStepObserver g_stepObserver = nullptr;
+
+void Step(const char* name) {
+  if (g_stepObserver) g_stepObserver(name);
+}
+
+// A list global always holds a list: releasing it leaves a fresh empty one.
+template <typename List>
+void FreeList(List& list, const char* name) {
+  Step(name);
+  List().swap(list);
+}
+
+void FreeText(Text& text, const char* name) {
+  Step(name);
+  Text().swap(text);
+}
+
+void FreeBytes(Bytes& bytes, const char* name) {
+  Step(name);
+  Bytes().swap(bytes);
+}
+
+}  // namespace
+
+void SetGlobalsStepObserver(GlobalsStepObserver observer) { g_stepObserver = observer; }
+
+void InitGlobals() {
+  // The ten lists, in their fixed order.
+  FreeList(g_comicLinks, "g_comicLinks");
+  FreeList(g_comicTitles, "g_comicTitles");
+  FreeList(g_coverUrls, "g_coverUrls");
+  FreeList(g_animationLinks, "g_animationLinks");
+  FreeList(g_animationTitles, "g_animationTitles");
+  FreeList(g_skinRecords, "g_skinRecords");
+  FreeList(g_volumeLinks, "g_volumeLinks");
+  FreeList(g_episodeLinks, "g_episodeLinks");
+  FreeList(g_hotKeys, "g_hotKeys");
+  FreeList(g_pageNames, "g_pageNames");
+  // The long-lived objects of the hot-titles and welcome panels join here with their classes.
+}
+
+void FreeGlobals() {
+  FreeText(g_letter, "g_letter");
+  FreeList(g_comicLinks, "g_comicLinks");
+  FreeList(g_comicTitles, "g_comicTitles");
+  FreeList(g_coverUrls, "g_coverUrls");
+  FreeList(g_animationLinks, "g_animationLinks");
+  FreeList(g_animationTitles, "g_animationTitles");
+  FreeText(g_pickedComicTitle, "g_pickedComicTitle");
+  FreeText(g_pickedComicPath, "g_pickedComicPath");
+  FreeText(g_pickedAnimationTitle, "g_pickedAnimationTitle");
+  FreeText(g_pickedAnimationUrl, "g_pickedAnimationUrl");
+  FreeText(g_comicKeyword, "g_comicKeyword");
+  FreeText(g_animationKeyword, "g_animationKeyword");
+  // Each skin record releases what it owns when it goes.
+  FreeList(g_skinRecords, "g_skinRecords");
+  FreeBytes(g_skinBackgroundPicture, "g_skinBackgroundPicture");
+  FreeText(g_comicId, "g_comicId");
+  FreeText(g_comicDetailPage, "g_comicDetailPage");
+  FreeList(g_volumeLinks, "g_volumeLinks");
+  FreeText(g_volumeUrl, "g_volumeUrl");
+  FreeText(g_volumeTitle, "g_volumeTitle");
+  FreeText(g_volumeNumber, "g_volumeNumber");
+  FreeText(g_playerCaption, "g_playerCaption");
+  FreeList(g_episodeLinks, "g_episodeLinks");
+  FreeList(g_hotKeys, "g_hotKeys");
+  FreeList(g_pageNames, "g_pageNames");
+  FreeText(g_imageHostPrefix, "g_imageHostPrefix");
+  FreeText(g_episodeCoverUrl, "g_episodeCoverUrl");
+  // The hot-titles subclass, cards and surface and the welcome subclass, surface and text
+  // bitmap join here with their classes. Integers, the lock and thread handles are not
+  // touched: their owners release them.
+}
