@@ -179,7 +179,7 @@ bool GDI_图形::ClearBuffer() { return ClearBufferRect(0, 0, bufferWidth_, buff
 
 bool GDI_图形::ClearBufferRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   Selection selection(Mem());
-  if (!SetUpClear(selection, library_.g_graphicsErrorText)) return false;
+  if (!SetUpClear(selection, Library().g_graphicsErrorText)) return false;
   if (!Rectangle(Mem(), left, top, right, bottom)) {
     Fail(kClearMessage);
     return false;
@@ -207,7 +207,7 @@ bool GDI_图形::ClearWindow() { return ClearWindowRect(0, 0, bufferWidth_, buff
 
 bool GDI_图形::ClearWindowRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   Selection selection(Win());
-  if (!SetUpClear(selection, library_.g_graphicsErrorText)) return false;
+  if (!SetUpClear(selection, Library().g_graphicsErrorText)) return false;
   if (!Rectangle(Win(), left, top, right, bottom)) {
     Fail(kClearMessage);
     return false;
@@ -217,7 +217,7 @@ bool GDI_图形::ClearWindowRect(int32_t left, int32_t top, int32_t right, int32
 
 bool GDI_图形::DrawRectangleGdi(GdiPen& pen, int32_t x, int32_t y, int32_t w, int32_t h) {
   Selection selection(Mem());
-  if (!SetUpPen(selection, pen, true, library_.g_graphicsErrorText)) return false;
+  if (!SetUpPen(selection, pen, true, Library().g_graphicsErrorText)) return false;
   if (!Rectangle(Mem(), x, y, Sum(x, w), Sum(y, h))) {
     Fail(kRectangleMessage);
     return false;
@@ -227,7 +227,7 @@ bool GDI_图形::DrawRectangleGdi(GdiPen& pen, int32_t x, int32_t y, int32_t w, 
 
 bool GDI_图形::FillRectangleGdi(GdiBrush& brush, int32_t x, int32_t y, int32_t w, int32_t h) {
   Selection selection(Mem());
-  if (!SetUpBrush(selection, brush, true, library_.g_graphicsErrorText)) return false;
+  if (!SetUpBrush(selection, brush, true, Library().g_graphicsErrorText)) return false;
   if (!Rectangle(Mem(), x, y, Sum(x, w), Sum(y, h))) {
     Fail(kRectangleMessage);
     return false;
@@ -237,7 +237,7 @@ bool GDI_图形::FillRectangleGdi(GdiBrush& brush, int32_t x, int32_t y, int32_t
 
 bool GDI_图形::DrawEllipseGdi(GdiPen& pen, int32_t x, int32_t y, int32_t w, int32_t h) {
   Selection selection(Mem());
-  if (!SetUpPen(selection, pen, true, library_.g_graphicsErrorText)) return false;
+  if (!SetUpPen(selection, pen, true, Library().g_graphicsErrorText)) return false;
   if (!Ellipse(Mem(), x, y, Sum(x, w), Sum(y, h))) {
     Fail(kEllipseMessage);
     return false;
@@ -247,7 +247,7 @@ bool GDI_图形::DrawEllipseGdi(GdiPen& pen, int32_t x, int32_t y, int32_t w, in
 
 bool GDI_图形::FillEllipseGdi(GdiBrush& brush, int32_t x, int32_t y, int32_t w, int32_t h) {
   Selection selection(Mem());
-  if (!SetUpBrush(selection, brush, true, library_.g_graphicsErrorText)) return false;
+  if (!SetUpBrush(selection, brush, true, Library().g_graphicsErrorText)) return false;
   if (!Ellipse(Mem(), x, y, Sum(x, w), Sum(y, h))) {
     Fail(kFillEllipseMessage);
     return false;
@@ -258,7 +258,7 @@ bool GDI_图形::FillEllipseGdi(GdiBrush& brush, int32_t x, int32_t y, int32_t w
 bool GDI_图形::DrawArcGdi(GdiPen& pen, int32_t left, int32_t top, int32_t right, int32_t bottom,
                           int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   Selection selection(Mem());
-  if (!SetUpPen(selection, pen, false, library_.g_graphicsErrorText)) return false;
+  if (!SetUpPen(selection, pen, false, Library().g_graphicsErrorText)) return false;
   if (!Arc(Mem(), left, top, right, bottom, x1, y1, x2, y2)) {
     Fail(kArcMessage);
     return false;
@@ -269,7 +269,7 @@ bool GDI_图形::DrawArcGdi(GdiPen& pen, int32_t left, int32_t top, int32_t righ
 bool GDI_图形::FillChordGdi(GdiBrush& brush, int32_t left, int32_t top, int32_t right,
                             int32_t bottom, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   Selection selection(Mem());
-  if (!SetUpBrush(selection, brush, true, library_.g_graphicsErrorText)) return false;
+  if (!SetUpBrush(selection, brush, true, Library().g_graphicsErrorText)) return false;
   if (!Chord(Mem(), left, top, right, bottom, x1, y1, x2, y2)) {
     Fail(kChordMessage);
     return false;
@@ -281,7 +281,7 @@ bool GDI_图形::FillChordAnglesGdi(GdiBrush& brush, int32_t x, int32_t y, int32
                                   int32_t startAngle, int32_t endAngle) {
   POINT a = SurfaceAnglePoint(x, y, w, h, startAngle), b = SurfaceAnglePoint(x, y, w, h, endAngle);
   Selection selection(Mem());
-  if (!SetUpBrush(selection, brush, true, library_.g_graphicsErrorText)) return false;
+  if (!SetUpBrush(selection, brush, true, Library().g_graphicsErrorText)) return false;
   if (!Chord(Mem(), x, y, Sum(x, w), Sum(y, h), a.x, a.y, b.x, b.y)) {
     Fail(kChordMessage);
     return false;
@@ -292,7 +292,7 @@ bool GDI_图形::FillChordAnglesGdi(GdiBrush& brush, int32_t x, int32_t y, int32
 bool GDI_图形::FillPieGdi(GdiBrush& brush, int32_t left, int32_t top, int32_t right, int32_t bottom,
                           int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   Selection selection(Mem());
-  if (!SetUpBrush(selection, brush, true, library_.g_graphicsErrorText)) return false;
+  if (!SetUpBrush(selection, brush, true, Library().g_graphicsErrorText)) return false;
   if (!Pie(Mem(), left, top, right, bottom, x1, y1, x2, y2)) {
     Fail(kFillPieMessage);
     return false;
@@ -303,7 +303,7 @@ bool GDI_图形::FillPieGdi(GdiBrush& brush, int32_t left, int32_t top, int32_t 
 bool GDI_图形::DrawPieGdi(GdiPen& pen, int32_t left, int32_t top, int32_t right, int32_t bottom,
                           int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   Selection selection(Mem());
-  if (!SetUpPen(selection, pen, true, library_.g_graphicsErrorText)) return false;
+  if (!SetUpPen(selection, pen, true, Library().g_graphicsErrorText)) return false;
   if (!Pie(Mem(), left, top, right, bottom, x1, y1, x2, y2)) {
     Fail(kDrawPieMessage);
     return false;
@@ -315,7 +315,7 @@ bool GDI_图形::FillPieAnglesGdi(GdiBrush& brush, int32_t x, int32_t y, int32_t
                                 int32_t startAngle, int32_t endAngle) {
   POINT a = SurfaceAnglePoint(x, y, w, h, startAngle), b = SurfaceAnglePoint(x, y, w, h, endAngle);
   Selection selection(Mem());
-  if (!SetUpBrush(selection, brush, true, library_.g_graphicsErrorText)) return false;
+  if (!SetUpBrush(selection, brush, true, Library().g_graphicsErrorText)) return false;
   if (!Pie(Mem(), x, y, Sum(x, w), Sum(y, h), a.x, a.y, b.x, b.y)) {
     Fail(kFillPieMessage);
     return false;
@@ -327,7 +327,7 @@ bool GDI_图形::DrawPieAnglesGdi(GdiPen& pen, int32_t x, int32_t y, int32_t w, 
                                 int32_t startAngle, int32_t endAngle) {
   POINT a = SurfaceAnglePoint(x, y, w, h, startAngle), b = SurfaceAnglePoint(x, y, w, h, endAngle);
   Selection selection(Mem());
-  if (!SetUpPen(selection, pen, true, library_.g_graphicsErrorText)) return false;
+  if (!SetUpPen(selection, pen, true, Library().g_graphicsErrorText)) return false;
   if (!Pie(Mem(), x, y, Sum(x, w), Sum(y, h), a.x, a.y, b.x, b.y)) {
     Fail(kDrawPieMessage);
     return false;
@@ -339,7 +339,7 @@ bool GDI_图形::DrawArcAnglesGdi(GdiPen& pen, int32_t x, int32_t y, int32_t w, 
                                 int32_t startAngle, int32_t endAngle) {
   POINT a = SurfaceAnglePoint(x, y, w, h, startAngle), b = SurfaceAnglePoint(x, y, w, h, endAngle);
   Selection selection(Mem());
-  if (!SetUpPen(selection, pen, false, library_.g_graphicsErrorText)) return false;
+  if (!SetUpPen(selection, pen, false, Library().g_graphicsErrorText)) return false;
   if (!Arc(Mem(), x, y, Sum(x, w), Sum(y, h), a.x, a.y, b.x, b.y)) {
     Fail(kArcMessage);
     return false;
@@ -349,7 +349,7 @@ bool GDI_图形::DrawArcAnglesGdi(GdiPen& pen, int32_t x, int32_t y, int32_t w, 
 
 bool GDI_图形::DrawLineGdi(GdiPen& pen, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   Selection selection(Mem());
-  if (!SetUpPen(selection, pen, false, library_.g_graphicsErrorText)) return false;
+  if (!SetUpPen(selection, pen, false, Library().g_graphicsErrorText)) return false;
   if (!MoveToEx(Mem(), x1, y1, nullptr)) {
     Fail(kMoveMessage);
     return false;
@@ -389,7 +389,7 @@ bool GDI_图形::GradientFillGdi(const std::vector<GradientVertex>& vertices, in
 bool GDI_图形::DrawRoundRectGdi(GdiPen& pen, int32_t x, int32_t y, int32_t w, int32_t h,
                                 int32_t cornerWidth, int32_t cornerHeight) {
   Selection selection(Mem());
-  if (!SetUpPen(selection, pen, true, library_.g_graphicsErrorText)) return false;
+  if (!SetUpPen(selection, pen, true, Library().g_graphicsErrorText)) return false;
   if (!RoundRect(Mem(), x, y, Sum(x, w), Sum(y, h), cornerWidth, cornerHeight)) {
     Fail(kRoundRectMessage);
     return false;
@@ -400,7 +400,7 @@ bool GDI_图形::DrawRoundRectGdi(GdiPen& pen, int32_t x, int32_t y, int32_t w, 
 bool GDI_图形::FillRoundRectGdi(GdiBrush& brush, int32_t x, int32_t y, int32_t w, int32_t h,
                                 int32_t cornerWidth, int32_t cornerHeight) {
   Selection selection(Mem());
-  if (!SetUpBrush(selection, brush, true, library_.g_graphicsErrorText)) return false;
+  if (!SetUpBrush(selection, brush, true, Library().g_graphicsErrorText)) return false;
   if (!RoundRect(Mem(), x, y, Sum(x, w), Sum(y, h), cornerWidth, cornerHeight)) {
     Fail(kRoundRectMessage);
     return false;
@@ -436,7 +436,7 @@ bool GDI_图形::画多条贝塞尔曲线(GdiPen& pen, const 点集合& points, 
 bool GDI_图形::DrawPolylineGdi(GdiPen& pen, const std::vector<点>& points,
                                std::optional<int32_t> count) {
   Selection selection(Mem());
-  if (!SetUpPen(selection, pen, false, library_.g_graphicsErrorText)) return false;
+  if (!SetUpPen(selection, pen, false, Library().g_graphicsErrorText)) return false;
   int32_t n = count.value_or(static_cast<int32_t>(points.size()));
   std::vector<POINT> p = ToPoints(points);
   if (n < 0 || static_cast<size_t>(n) > points.size() || !Polyline(Mem(), p.data(), n)) {
@@ -449,7 +449,7 @@ bool GDI_图形::DrawPolylineGdi(GdiPen& pen, const std::vector<点>& points,
 bool GDI_图形::DrawPolygonGdi(GdiPen& pen, const std::vector<点>& points,
                               std::optional<int32_t> count) {
   Selection selection(Mem());
-  if (!SetUpPen(selection, pen, true, library_.g_graphicsErrorText)) return false;
+  if (!SetUpPen(selection, pen, true, Library().g_graphicsErrorText)) return false;
   int32_t n = count.value_or(static_cast<int32_t>(points.size()));
   std::vector<POINT> p = ToPoints(points);
   if (n < 0 || static_cast<size_t>(n) > points.size() || !Polygon(Mem(), p.data(), n)) {
@@ -462,7 +462,7 @@ bool GDI_图形::DrawPolygonGdi(GdiPen& pen, const std::vector<点>& points,
 bool GDI_图形::FillPolygonGdi(GdiBrush& brush, const std::vector<点>& points,
                               std::optional<int32_t> count) {
   Selection selection(Mem());
-  if (!SetUpBrush(selection, brush, true, library_.g_graphicsErrorText)) return false;
+  if (!SetUpBrush(selection, brush, true, Library().g_graphicsErrorText)) return false;
   int32_t n = count.value_or(static_cast<int32_t>(points.size()));
   std::vector<POINT> p = ToPoints(points);
   if (n < 0 || static_cast<size_t>(n) > points.size() || !Polygon(Mem(), p.data(), n)) {
@@ -610,7 +610,7 @@ bool GDI_图形::EndPathGdi() {
 
 bool GDI_图形::FillPathGdi(GdiBrush& brush) {
   Selection selection(Mem());
-  if (!SetUpBrush(selection, brush, false, library_.g_graphicsErrorText)) return false;
+  if (!SetUpBrush(selection, brush, false, Library().g_graphicsErrorText)) return false;
   if (!FillPath(Mem())) {
     Fail(kFillPathMessage);
     return false;
@@ -620,7 +620,7 @@ bool GDI_图形::FillPathGdi(GdiBrush& brush) {
 
 bool GDI_图形::StrokePathGdi(GdiPen& pen) {
   Selection selection(Mem());
-  if (!SetUpPen(selection, pen, false, library_.g_graphicsErrorText)) return false;
+  if (!SetUpPen(selection, pen, false, Library().g_graphicsErrorText)) return false;
   if (!StrokePath(Mem())) {
     Fail(kStrokePathMessage);
     return false;

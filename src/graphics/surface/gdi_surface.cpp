@@ -13,12 +13,12 @@ const char kDeviceZero[] =
     "您提供的设备句柄为0(图形.创建_自设备句柄(此处您提供的是一个值为0的整数))请检查您获得设备句柄的方法";
 }  // namespace
 
-GDI_图形::GDI_图形(GraphicsLibrary& library) : library_(library) {}
+GDI_图形::GDI_图形(GraphicsLibrary& library) : GdiplusObject(library) {}
 
 GDI_图形::~GDI_图形() { Release(); }
 
 std::unique_ptr<GDI_图形> GDI_图形::Copy() const {
-  auto copy = std::make_unique<GDI_图形>(library_);
+  auto copy = std::make_unique<GDI_图形>(Library());
   copy->windowHandle_ = windowHandle_;
   copy->windowRect_ = windowRect_;
   copy->bufferWidth_ = bufferWidth_;
@@ -28,12 +28,7 @@ std::unique_ptr<GDI_图形> GDI_图形::Copy() const {
   return copy;
 }
 
-void GDI_图形::Fail(const char* message) { library_.g_graphicsErrorText += message; }
-
-int GDI_图形::Store(int status) {
-  library_.g_lastGdiplusStatus = status;
-  return status;
-}
+void GDI_图形::Fail(const char* message) { Library().g_graphicsErrorText += message; }
 
 // A surface without a graphics answers InvalidParameter without calling GDI+ (some flat-API
 // functions crash on a null graphics).
@@ -177,11 +172,11 @@ void GDI_图形::GiveBackGdi() {
 
 bool GDI_图形::Release() {
   // The graphics goes first, while the memory DC it draws into still exists.
-  int status = -1;
-  if (graphics_) status = Store(gdip::GdipDeleteGraphics(static_cast<Gdiplus::GpGraphics*>(graphics_)));
+  bool hadGraphics = graphics_ != nullptr;
+  bool ok = hadGraphics && Store(gdip::GdipDeleteGraphics(static_cast<Gdiplus::GpGraphics*>(graphics_)));
   GiveBackGdi();
-  if (status < 0) return false;
+  if (!hadGraphics) return false;
   SetNativeObject(nullptr);
   graphics_ = nullptr;
-  return status == Gdiplus::Ok;
+  return ok;
 }

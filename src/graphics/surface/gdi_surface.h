@@ -18,6 +18,7 @@
 #include "graphics/objects/gdiplus_object.h"
 #include "graphics/objects/graphics_library.h"
 #include "runtime/text/text.h"
+#include "runtime/toolkit/toolkit.h"
 
 class GdiPen;
 class GdiBrush;
@@ -97,15 +98,13 @@ using MetafileEnumProc = BOOL(CALLBACK*)(int recordType, UINT flags, UINT dataSi
 class GDI_图形 : public GdiplusObject {
  public:
   // A surface reports to the error text and status word of the instance it is built for.
-  explicit GDI_图形(GraphicsLibrary& library);
+  explicit GDI_图形(GraphicsLibrary& library = SecondGraphicsLibrary());
   ~GDI_图形() override;
   // Copies share no handles: a copy has this surface's window, rectangle, sizes and origin and
   // holds no device context, bitmap or graphics, so each handle is given back exactly once.
   GDI_图形(const GDI_图形&) = delete;
   GDI_图形& operator=(const GDI_图形&) = delete;
   std::unique_ptr<GDI_图形> Copy() const;
-
-  GraphicsLibrary& Library() const { return library_; }
 
   // ---- object, creation and release ----
   void OnNativeObjectSet(void* value) override;
@@ -115,14 +114,10 @@ class GDI_图形 : public GdiplusObject {
   int32_t GetWindowWidth() const;
   int32_t GetWindowHeight() const;
   bool CreateFromWindowHandle(HWND window);
-  // A window or control of the toolkit: anything NativeHandle() takes.
-  template <class Window>
-  bool CreateFromWindow(const Window& window) {
-    return CreateFromWindowHandle(NativeHandle(window));
-  }
-  template <class Window>
-  bool CreateFromWindowSized(const Window& window, int32_t width, int32_t height) {
-    return CreateFromWindowHandleSized(NativeHandle(window), width, height);
+  // A window or control of the toolkit; one without a native handle gives the screen.
+  bool CreateFromWindow(tk::Ref window) { return CreateFromWindowHandle(tk::NativeHandle(window)); }
+  bool CreateFromWindowSized(tk::Ref window, int32_t width, int32_t height) {
+    return CreateFromWindowHandleSized(tk::NativeHandle(window), width, height);
   }
   bool CreateFromWindowHandleSized(HWND window, int32_t width, int32_t height);
   bool CreateFromDeviceHandleSized(HDC dc, int32_t width, int32_t height);
@@ -242,7 +237,6 @@ class GDI_图形 : public GdiplusObject {
   void GiveBackGdi();
   void Fail(const char* message);
   bool FailGdiplus(int status);
-  int Store(int status);
   HDC Mem() const { return held_.memoryDC ? memoryDC_ : nullptr; }
   HDC Win() const { return held_.windowDC ? windowDC_ : nullptr; }
   HBITMAP Bmp() const { return held_.bitmap ? bufferBitmap_ : nullptr; }
@@ -250,7 +244,6 @@ class GDI_图形 : public GdiplusObject {
   bool ReadDib(DibImage& image, bool withBits);
   static Bytes AssembleFileImage(const DibImage& image, const Bytes& bits);
 
-  GraphicsLibrary& library_;
   HDC windowDC_ = nullptr;
   HDC memoryDC_ = nullptr;
   HBITMAP bufferBitmap_ = nullptr;
