@@ -51,10 +51,10 @@ class GdiDrawingTest : public SurfaceTest {
 
   std::unique_ptr<TestWindow> window_;
   std::unique_ptr<GDI_图形> surface_;
-  GdiPen pen_{FirstGraphicsLibrary()};
-  GdiBrush brush_{FirstGraphicsLibrary()};
-  GdiPen noPen_{FirstGraphicsLibrary()};
-  GdiBrush noBrush_{FirstGraphicsLibrary()};
+  GdiPen pen_;
+  GdiBrush brush_;
+  GdiPen noPen_;
+  GdiBrush noBrush_;
 };
 
 using Op = std::function<bool(GDI_图形&, GdiPen&, GdiBrush&)>;
@@ -411,7 +411,7 @@ TEST_F(GdiDrawingTest, RegionsFillAndFrame) {
   RectRegion region(10, 10, 30, 30);
   ASSERT_TRUE(surface_->FillRegionGdi(brush_, region));
   EXPECT_EQ(Px(20, 20), RGB(0, 128, 0));
-  GdiBrush blue{Lib()};
+  GdiBrush blue;
   ASSERT_TRUE(blue.CreateSolid(RGB(0, 0, 255)));
   ASSERT_TRUE(surface_->FrameRegionGdi(blue, region, 2, 2));
   EXPECT_EQ(Px(10, 10), RGB(0, 0, 255));

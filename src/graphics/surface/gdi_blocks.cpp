@@ -56,7 +56,7 @@ SIZE PictureSize(HBITMAP bitmap) {
 }
 }  // namespace
 
-bool GDI_图形::DrawPicture(GdiBitmapSource& picture, int32_t x, int32_t y, int32_t sourceX,
+bool GDI_图形::DrawPicture(GdiPictureSource& picture, int32_t x, int32_t y, int32_t sourceX,
                            int32_t sourceY, std::optional<int32_t> width,
                            std::optional<int32_t> height, DWORD rop) {
   PictureDc temporary(Win());
@@ -78,7 +78,7 @@ bool GDI_图形::DrawPicture(GdiBitmapSource& picture, int32_t x, int32_t y, int
   return true;
 }
 
-bool GDI_图形::DrawPictureTransparent(GdiBitmapSource& picture, int32_t x, int32_t y,
+bool GDI_图形::DrawPictureTransparent(GdiPictureSource& picture, int32_t x, int32_t y,
                                       std::optional<int32_t> width, std::optional<int32_t> height,
                                       int32_t sourceX, int32_t sourceY,
                                       std::optional<int32_t> sourceWidth,

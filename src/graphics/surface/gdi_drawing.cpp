@@ -611,7 +611,7 @@ bool GDI_图形::EndPathGdi() {
 bool GDI_图形::FillPathGdi(GdiBrush& brush) {
   Selection selection(Mem());
   if (!SetUpBrush(selection, brush, false, Library().g_graphicsErrorText)) return false;
-  if (!FillPath(Mem())) {
+  if (!::FillPath(Mem())) {
     Fail(kFillPathMessage);
     return false;
   }

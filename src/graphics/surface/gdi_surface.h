@@ -15,13 +15,12 @@
 #include <optional>
 #include <vector>
 
+#include "graphics/objects/gdi_brush_pen.h"
 #include "graphics/objects/gdiplus_object.h"
 #include "graphics/objects/graphics_library.h"
 #include "runtime/text/text.h"
 #include "runtime/toolkit/toolkit.h"
 
-class GdiPen;
-class GdiBrush;
 class GdiplusPen;
 class GdiplusBrush;
 class GdiplusFont;
@@ -72,15 +71,6 @@ RgbColor HslToRgb(const HslColor& hsl);
 HslColor RgbToHsl(const RgbColor& rgb);
 
 // ---- objects the surface takes that the library has no class for ----
-
-// A picture that gives a GDI bitmap (DrawPicture, DrawPictureTransparent).
-class GdiBitmapSource {
- public:
-  virtual HBITMAP GetBitmapHandle() = 0;
-
- protected:
-  ~GdiBitmapSource() = default;
-};
 
 // A region that gives a GDI region (FillRegionGdi, FrameRegionGdi).
 class GdiRegionSource {
@@ -182,10 +172,10 @@ class GDI_图形 : public GdiplusObject {
   COLORREF GetWindowPixel(int32_t x, int32_t y);
 
   // ---- present, copy and pixel data ----
-  bool DrawPicture(GdiBitmapSource& picture, int32_t x, int32_t y, int32_t sourceX, int32_t sourceY,
+  bool DrawPicture(GdiPictureSource& picture, int32_t x, int32_t y, int32_t sourceX, int32_t sourceY,
                    std::optional<int32_t> width = std::nullopt,
                    std::optional<int32_t> height = std::nullopt, DWORD rop = SRCCOPY);
-  bool DrawPictureTransparent(GdiBitmapSource& picture, int32_t x, int32_t y,
+  bool DrawPictureTransparent(GdiPictureSource& picture, int32_t x, int32_t y,
                               std::optional<int32_t> width, std::optional<int32_t> height,
                               int32_t sourceX, int32_t sourceY, std::optional<int32_t> sourceWidth,
                               std::optional<int32_t> sourceHeight, COLORREF transparent);
@@ -218,7 +208,215 @@ class GDI_图形 : public GdiplusObject {
   bool Release();
 
   // ---- GDI+ operations ----
-  // (declared in the order of the method table; see gdiplus_operations.cpp)
+  // Each stores its call's Status in the instance's status word. A surface without a graphics
+  // answers InvalidParameter (2) without calling GDI+; value getters then give 0.
+  // Matrices, paths, cached bitmaps, metafiles and image attributes: any object of the family
+  // whose native object is one.
+  int GetCompositingMode();
+  bool SetCompositingMode(int mode);
+  bool GetRenderingOrigin(int32_t& x, int32_t& y);
+  bool SetRenderingOrigin(int32_t x, int32_t y);
+  int GetCompositingQuality();
+  bool SetCompositingQuality(int quality);
+  bool SetSmoothingMode(int mode);
+  int GetSmoothingMode();
+  bool SetTextRenderingHint(int hint);
+  int GetTextRenderingHint();
+  bool SetInterpolationMode(int mode);
+  int GetInterpolationMode();
+  bool SetPixelOffsetMode(int mode);
+  int GetPixelOffsetMode();
+  bool SetWorldTransform(GdiplusObject& matrix);
+  bool GetWorldTransform(GdiplusObject& target);
+  bool ResetWorldTransform();
+  bool MultiplyWorldTransform(GdiplusObject& matrix, int order = 0);
+  bool TranslateWorldTransform(float dx, float dy, int order = 0);
+  bool ScaleWorldTransform(float sx, float sy, int order = 0);
+  bool RotateWorldTransform(float angle, int order = 0);
+  bool SetPageUnit(int unit);
+  int GetPageUnit();
+  bool SetPageScale(float scale);
+  float GetPageScale();
+  float GetDpiX();
+  float GetDpiY();
+  bool TransformPoints(int destinationSpace, int sourceSpace, std::vector<PointF>& points);
+  bool TransformPointsI(int destinationSpace, int sourceSpace, std::vector<点>& points);
+  uint32_t GetNearestColor(uint32_t argb);
+  bool DrawLine(GdiplusPen& pen, float x1, float y1, float x2, float y2);
+  bool DrawLineI(GdiplusPen& pen, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  bool DrawLines(GdiplusPen& pen, const std::vector<PointF>& points);
+  bool DrawLinesI(GdiplusPen& pen, const std::vector<点>& points);
+  bool DrawArc(GdiplusPen& pen, float x, float y, float width, float height, float startAngle,
+               float sweepAngle);
+  bool DrawArcI(GdiplusPen& pen, int32_t x, int32_t y, int32_t width, int32_t height,
+                float startAngle, float sweepAngle);
+  bool DrawBezier(GdiplusPen& pen, float x1, float y1, float x2, float y2, float x3, float y3,
+                  float x4, float y4);
+  bool DrawBezierI(GdiplusPen& pen, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3,
+                   int32_t y3, int32_t x4, int32_t y4);
+  bool DrawBeziers(GdiplusPen& pen, const std::vector<PointF>& points);
+  bool DrawBeziersI(GdiplusPen& pen, const std::vector<点>& points);
+  bool DrawRectangle(GdiplusPen& pen, float x, float y, float width, float height);
+  bool DrawRectangleI(GdiplusPen& pen, int32_t x, int32_t y, int32_t width, int32_t height);
+  bool DrawRectangles(GdiplusPen& pen, const std::vector<RectF>& rects);
+  bool DrawRectanglesI(GdiplusPen& pen, const std::vector<RectI>& rects);
+  bool DrawEllipse(GdiplusPen& pen, float x, float y, float width, float height);
+  bool DrawEllipseI(GdiplusPen& pen, int32_t x, int32_t y, int32_t width, int32_t height);
+  bool DrawPie(GdiplusPen& pen, float x, float y, float width, float height, float startAngle,
+               float sweepAngle);
+  bool DrawPieI(GdiplusPen& pen, int32_t x, int32_t y, int32_t width, int32_t height,
+                float startAngle, float sweepAngle);
+  bool DrawPolygon(GdiplusPen& pen, const std::vector<PointF>& points);
+  bool DrawPolygonI(GdiplusPen& pen, const std::vector<点>& points);
+  bool DrawPath(GdiplusPen& pen, GdiplusObject& path);
+  bool DrawCurve(GdiplusPen& pen, const std::vector<PointF>& points);
+  bool DrawCurveI(GdiplusPen& pen, const std::vector<点>& points);
+  bool DrawCurve2(GdiplusPen& pen, const std::vector<PointF>& points, float tension);
+  bool DrawCurve2I(GdiplusPen& pen, const std::vector<点>& points, float tension);
+  bool DrawCurve3(GdiplusPen& pen, const std::vector<PointF>& points, int32_t offset,
+                  int32_t segments, float tension);
+  bool DrawCurve3I(GdiplusPen& pen, const std::vector<点>& points, int32_t offset,
+                   int32_t segments, float tension);
+  bool DrawClosedCurve(GdiplusPen& pen, const std::vector<PointF>& points);
+  bool DrawClosedCurveI(GdiplusPen& pen, const std::vector<点>& points);
+  bool DrawClosedCurve2(GdiplusPen& pen, const std::vector<PointF>& points, float tension);
+  bool DrawClosedCurve2I(GdiplusPen& pen, const std::vector<点>& points, float tension);
+  bool Clear(uint32_t argb = 0xFFFFFFFFu);
+  bool FillRectangle(GdiplusBrush& brush, float x, float y, float width, float height);
+  bool FillRectangleRect(GdiplusBrush& brush, const RectF& rect);
+  bool FillRectangleI(GdiplusBrush& brush, int32_t x, int32_t y, int32_t width, int32_t height);
+  bool FillRectangles(GdiplusBrush& brush, const std::vector<RectF>& rects);
+  bool FillRectanglesI(GdiplusBrush& brush, const std::vector<RectI>& rects);
+  bool FillPolygon(GdiplusBrush& brush, const std::vector<PointF>& points, int fillMode = 0);
+  bool FillPolygonI(GdiplusBrush& brush, const std::vector<点>& points, int fillMode = 0);
+  bool FillEllipse(GdiplusBrush& brush, float x, float y, float width, float height);
+  bool FillEllipseI(GdiplusBrush& brush, int32_t x, int32_t y, int32_t width, int32_t height);
+  bool FillPie(GdiplusBrush& brush, float x, float y, float width, float height, float startAngle,
+               float sweepAngle);
+  bool FillPieI(GdiplusBrush& brush, int32_t x, int32_t y, int32_t width, int32_t height,
+                float startAngle, float sweepAngle);
+  bool FillPath(GdiplusBrush& brush, GdiplusObject& path);
+  bool FillClosedCurve(GdiplusBrush& brush, const std::vector<PointF>& points);
+  bool FillClosedCurve2(GdiplusBrush& brush, const std::vector<PointF>& points, float tension,
+                        int fillMode = 0);
+  bool FillClosedCurveI(GdiplusBrush& brush, const std::vector<点>& points);
+  bool FillClosedCurve2I(GdiplusBrush& brush, const std::vector<点>& points, float tension,
+                         int fillMode = 0);
+  bool FillRegion(GdiplusBrush& brush, GdiplusRegion& region);
+  bool DrawString(const Text& text, GdiplusFont& font, GdiplusBrush& brush,
+                  std::optional<RectF> layout = std::nullopt,
+                  GdiplusStringFormat* format = nullptr);
+  bool MeasureString(const Text& text, GdiplusFont& font, std::optional<RectF> layout,
+                     GdiplusStringFormat* format, RectF& boundingBox);
+  // Replaces the caller's regions by count new regions of this surface's instance, which
+  // receive the format's character ranges in order.
+  bool MeasureCharacterRanges(const Text& text, GdiplusFont& font, std::optional<RectF> layout,
+                              GdiplusStringFormat* format, int32_t count,
+                              std::vector<std::unique_ptr<GdiplusRegion>>& regions);
+  // One position per UTF-16 unit of the text; fewer are refused (InvalidParameter).
+  bool DrawDriverString(const Text& text, GdiplusFont& font, GdiplusBrush& brush,
+                        const std::vector<PointF>& positions, int flags = 1,
+                        const GdiplusObject* matrix = nullptr);
+  bool DrawImage(GdiplusImage& image, float x, float y);
+  bool DrawImageI(GdiplusImage& image, int32_t x, int32_t y);
+  bool DrawCachedBitmap(GdiplusObject& cachedBitmap, float x, float y);
+  bool DrawImageRect(GdiplusImage& image, float x, float y, float width, float height);
+  bool DrawImageRectI(GdiplusImage& image, int32_t x, int32_t y, int32_t width, int32_t height);
+  bool DrawImagePoints(GdiplusImage& image, float x1, float y1, float x2, float y2, float x3,
+                       float y3);
+  bool DrawImagePointsI(GdiplusImage& image, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                        int32_t x3, int32_t y3);
+  bool DrawImagePointRect(GdiplusImage& image, float x, float y, float sourceX, float sourceY,
+                          float sourceWidth, float sourceHeight, int sourceUnit = 2);
+  bool DrawImagePointRectI(GdiplusImage& image, int32_t x, int32_t y, int32_t sourceX,
+                           int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight,
+                           int sourceUnit = 2);
+  bool DrawImageRectRect(GdiplusImage& image, float x, float y, float width, float height,
+                         float sourceX, float sourceY, float sourceWidth, float sourceHeight,
+                         int sourceUnit = 2, const GdiplusObject* attributes = nullptr);
+  bool DrawImageRectRectI(GdiplusImage& image, int32_t x, int32_t y, int32_t width,
+                          int32_t height, int32_t sourceX, int32_t sourceY, int32_t sourceWidth,
+                          int32_t sourceHeight, int sourceUnit = 2,
+                          const GdiplusObject* attributes = nullptr);
+  bool DrawImagePointsRect(GdiplusImage& image, float x1, float y1, float x2, float y2, float x3,
+                           float y3, float sourceX, float sourceY, float sourceWidth,
+                           float sourceHeight, int sourceUnit = 2,
+                           const GdiplusObject* attributes = nullptr);
+  bool DrawImagePointsRectI(GdiplusImage& image, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                            int32_t x3, int32_t y3, int32_t sourceX, int32_t sourceY,
+                            int32_t sourceWidth, int32_t sourceHeight, int sourceUnit = 2,
+                            const GdiplusObject* attributes = nullptr);
+  bool EnumerateMetafileDestPoint(GdiplusObject& metafile, const PointF& destination,
+                                  MetafileEnumProc callback, void* callbackData = nullptr,
+                                  const GdiplusObject* attributes = nullptr);
+  bool EnumerateMetafileDestPointI(GdiplusObject& metafile, const 点& destination,
+                                   MetafileEnumProc callback, void* callbackData = nullptr,
+                                   const GdiplusObject* attributes = nullptr);
+  bool EnumerateMetafileDestPoints(GdiplusObject& metafile, const std::vector<PointF>& points,
+                                   MetafileEnumProc callback, void* callbackData = nullptr,
+                                   const GdiplusObject* attributes = nullptr);
+  bool EnumerateMetafileDestPointsI(GdiplusObject& metafile, const std::vector<点>& points,
+                                    MetafileEnumProc callback, void* callbackData = nullptr,
+                                    const GdiplusObject* attributes = nullptr);
+  bool EnumerateMetafileDestRect(GdiplusObject& metafile, const RectF& destination,
+                                 MetafileEnumProc callback, void* callbackData = nullptr,
+                                 const GdiplusObject* attributes = nullptr);
+  bool EnumerateMetafileDestRectI(GdiplusObject& metafile, const RectI& destination,
+                                  MetafileEnumProc callback, void* callbackData = nullptr,
+                                  const GdiplusObject* attributes = nullptr);
+  bool EnumerateMetafileSrcRectDestPoint(GdiplusObject& metafile, const PointF& destination,
+                                         const RectF& source, int sourceUnit,
+                                         MetafileEnumProc callback, void* callbackData = nullptr,
+                                         const GdiplusObject* attributes = nullptr);
+  bool EnumerateMetafileSrcRectDestPointI(GdiplusObject& metafile, const 点& destination,
+                                          const RectI& source, int sourceUnit,
+                                          MetafileEnumProc callback, void* callbackData = nullptr,
+                                          const GdiplusObject* attributes = nullptr);
+  bool EnumerateMetafileSrcRectDestPoints(GdiplusObject& metafile,
+                                          const std::vector<PointF>& points, const RectF& source,
+                                          int sourceUnit, MetafileEnumProc callback,
+                                          void* callbackData = nullptr,
+                                          const GdiplusObject* attributes = nullptr);
+  bool EnumerateMetafileSrcRectDestPointsI(GdiplusObject& metafile, const std::vector<点>& points,
+                                           const RectI& source, int sourceUnit,
+                                           MetafileEnumProc callback,
+                                           void* callbackData = nullptr,
+                                           const GdiplusObject* attributes = nullptr);
+  bool EnumerateMetafileSrcRectDestRect(GdiplusObject& metafile, const RectF& destination,
+                                        const RectF& source, int sourceUnit,
+                                        MetafileEnumProc callback, void* callbackData = nullptr,
+                                        const GdiplusObject* attributes = nullptr);
+  bool EnumerateMetafileSrcRectDestRectI(GdiplusObject& metafile, const RectI& destination,
+                                         const RectI& source, int sourceUnit,
+                                         MetafileEnumProc callback, void* callbackData = nullptr,
+                                         const GdiplusObject* attributes = nullptr);
+  bool SetClipGraphics(const GDI_图形& other, int combineMode = 0);
+  bool SetClipPath(GdiplusObject& path, int combineMode = 0);
+  bool SetClipRect(float x, float y, float width, float height, int combineMode = 0);
+  bool SetClipRectI(int32_t x, int32_t y, int32_t width, int32_t height, int combineMode = 0);
+  bool SetClipRegion(GdiplusRegion& region, int combineMode = 0);
+  bool SetClipHrgn(HRGN region, int combineMode = 0);
+  bool ResetClip();
+  bool TranslateClip(float dx, float dy);
+  bool TranslateClipI(int32_t dx, int32_t dy);
+  bool GetClip(GdiplusRegion& target);
+  RectF GetClipBounds();
+  RectI GetClipBoundsI();
+  RectF GetVisibleClipBounds();
+  RectI GetVisibleClipBoundsI();
+  bool IsClipEmpty();
+  bool IsVisibleClipEmpty();
+  bool IsVisiblePoint(float x, float y);
+  bool IsVisiblePointI(int32_t x, int32_t y);
+  bool IsVisibleRect(float x, float y, float width, float height);
+  bool IsVisibleRectI(int32_t x, int32_t y, int32_t width, int32_t height);
+  uint32_t SaveGraphics();
+  bool RestoreGraphics(uint32_t state);
+  uint32_t BeginContainer(const RectF& destination, const RectF& source, int unit = 0);
+  uint32_t BeginContainerI(const RectI& destination, const RectI& source, int unit = 0);
+  uint32_t BeginContainer2();
+  bool EndContainer(uint32_t container);
+  bool Comment(const Bytes& bytes);
 
  private:
   // What a create made, so that Release gives back only what this surface holds, once.
@@ -237,6 +435,9 @@ class GDI_图形 : public GdiplusObject {
   void GiveBackGdi();
   void Fail(const char* message);
   bool FailGdiplus(int status);
+  // Runs one flat-API call on the graphics and keeps its Status; InvalidParameter without one.
+  template <class Call>
+  bool Run(Call&& call);
   HDC Mem() const { return held_.memoryDC ? memoryDC_ : nullptr; }
   HDC Win() const { return held_.windowDC ? windowDC_ : nullptr; }
   HBITMAP Bmp() const { return held_.bitmap ? bufferBitmap_ : nullptr; }
