@@ -1,6 +1,7 @@
 // Presenting, copying between surfaces and pixel data, checked by reading pixels and bytes.
 #include <cstring>
 
+#include "graphics/surface/gdi_surface_internal.h"
 #include "helpers/test_env.h"
 #include "runtime/file/file.h"
 #include "surface_fixture.h"
@@ -335,6 +336,62 @@ TEST(SurfaceHsl, ConversionPairs) {
   RgbColor clamped = HslToRgb(HslColor{0, 300, 50});
   EXPECT_EQ(clamped.red, 255);
   EXPECT_EQ(clamped.green, 0);
+}
+
+}  // namespace
+}  // namespace surfacetest
+
+namespace surfacetest {
+namespace {
+
+// The block transform takes shortcuts (tables, the last colour kept); every colour of a lattice
+// over the whole cube, in runs and alone, must come out as the step-by-step conversion gives it.
+TEST(SurfaceHsl, BlockAdjustmentEqualsTheConversionForEveryColour) {
+  std::vector<uint8_t> pixels;
+  std::vector<uint32_t> colours;
+  for (int r = 0; r < 256; r += 3)
+    for (int g = 0; g < 256; g += 3)
+      for (int b = 0; b < 256; b += 5) {
+        uint32_t c = static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | b;
+        int repeat = (r + g + b) % 3 == 0 ? 2 : 1;  // some colours twice in a row
+        for (int i = 0; i < repeat; ++i) {
+          colours.push_back(c);
+          pixels.insert(pixels.end(), {static_cast<uint8_t>(b), static_cast<uint8_t>(g), static_cast<uint8_t>(r), 0x77});
+        }
+      }
+  struct Deltas {
+    float hue, saturation, lightness;
+  };
+  for (Deltas d : {Deltas{0, 0, 0}, Deltas{30, 10, -5}, Deltas{120, 0, 0}, Deltas{-300, 50, 50},
+                   Deltas{500, -20, 7}, Deltas{0.5f, 0.7f, -0.3f}, Deltas{-1000, 200, -200}}) {
+    SCOPED_TRACE(testing::Message() << d.hue << " " << d.saturation << " " << d.lightness);
+    std::vector<uint8_t> block = pixels;
+    SurfaceAdjustPixelBlock(block.data(), colours.size(), d.hue, d.saturation, d.lightness);
+    size_t wrong = 0;
+    for (size_t k = 0; k < colours.size(); ++k) {
+      uint32_t expected = SurfaceAdjustPixel(colours[k], d.hue, d.saturation, d.lightness);
+      uint32_t got = static_cast<uint32_t>(block[4 * k + 2]) << 16 | static_cast<uint32_t>(block[4 * k + 1]) << 8 |
+                     block[4 * k];
+      if (got != expected && wrong++ < 5) ADD_FAILURE() << std::hex << colours[k] << ": " << got << " != " << expected;
+      EXPECT_EQ(block[4 * k + 3], 0x77);
+    }
+    EXPECT_EQ(wrong, 0u);
+  }
+}
+
+TEST(SurfaceHsl, ConversionPiecesAgreeWithTheWholeForAllHuesAndPercents) {
+  // HslToRgb worked out directly for hues across the wheel's reach and percents beyond 0-100.
+  for (int h = -240; h <= 600; h += 7)
+    for (int s = -10; s <= 110; s += 3)
+      for (int l = -10; l <= 110; l += 3) {
+        RgbColor a = HslToRgb(HslColor{h, s, l});
+        RgbColor b = HslToRgb(HslColor{h, s < 0 ? 0 : s > 100 ? 100 : s, l < 0 ? 0 : l > 100 ? 100 : l});
+        ASSERT_EQ(a.red, b.red) << h << " " << s << " " << l;
+        ASSERT_EQ(a.green, b.green);
+        ASSERT_EQ(a.blue, b.blue);
+        ASSERT_GE(a.red, 0);
+        ASSERT_LE(a.red, 255);
+      }
 }
 
 }  // namespace

@@ -33,3 +33,11 @@ int32_t SurfaceTrunc(double v);
 // The point 50 units from the centre of the box (x, y, w, h) in the direction of an angle in
 // degrees: 0 points up, 90 to the left.
 POINT SurfaceAnglePoint(int32_t x, int32_t y, int32_t w, int32_t h, int32_t angle);
+
+// The colour (0x00RRGGBB) AdjustHsl gives one pixel, worked out step by step.
+uint32_t SurfaceAdjustPixel(uint32_t pixel, float hueDelta, float saturationDelta,
+                            float lightnessDelta);
+
+// AdjustHsl's work on 32-bit pixels (blue, green, red, fourth byte) in place.
+void SurfaceAdjustPixelBlock(uint8_t* pixels, size_t count, float hueDelta, float saturationDelta,
+                             float lightnessDelta);
