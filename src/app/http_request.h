@@ -13,3 +13,9 @@ Text UrlPath(const Text& url);
 Text UrlHost(const Text& url, bool keepPort = false);
 int UrlPort(const Text& url);
 Text TextBetween(const Text& text, const Text& startMarker, const Text& endMarker, int fromPosition);
+
+// What HttpRequest calls between its reads (and after each cookie line) to deliver pending UI
+// events. The default drains the calling thread's message queue (PeekMessage, TranslateMessage,
+// DispatchMessage); the window toolkit installs its own. nullptr restores the default.
+using PendingEventsHook = void (*)();
+void SetPendingEventsHook(PendingEventsHook hook);

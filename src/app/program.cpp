@@ -2,8 +2,17 @@
 
 #include <windows.h>
 
-ModuleStartupHook g_moduleStartupHooks[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
-FreeLibraryErrorTextsHook g_freeLibraryErrorTextsHook = nullptr;
+#include "graphics/objects/graphics_library.h"
+
+// GDI+ starts in the second library instance, then in the first; it is never shut down.
+ModuleStartupHook g_moduleStartupHooks[5] = {
+    nullptr,
+    [] { StartGdiplus(SecondGraphicsLibrary()); },
+    [] { StartGdiplus(FirstGraphicsLibrary()); },
+    nullptr,
+    nullptr,
+};
+FreeLibraryErrorTextsHook g_freeLibraryErrorTextsHook = FreeLibraryErrorTexts;
 
 namespace {
 ProgramStepObserver g_observer = nullptr;

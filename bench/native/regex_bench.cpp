@@ -1,0 +1,192 @@
+// Throughput of our regex engine against libstdc++'s std::regex on generated GBK listing
+// pages, for every listing pattern of the comic and animation readers. std::regex runs in a
+// child process, so its stack overflow on a big page is reported instead of ending the run.
+//
+//   regex <pattern-name> <bytes> ours_MBps=<number> std_MBps=<number|crash|timeout>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "runtime/regex/regex.h"
+
+namespace {
+
+enum class Page { ComicLetter, ComicSearch, ComicToday, AnimationLetter, AnimationSearch, AnimationLatest };
+
+struct PatternCase {
+  const char* name;
+  const char* pattern;
+  Page page;
+};
+
+const PatternCase kPatterns[] = {
+    {"comic-letter-link", "<h3><a href=\"(.*?)\"", Page::ComicLetter},
+    {"comic-letter-cover", "<img src=(.*?)alt", Page::ComicLetter},
+    {"comic-letter-title", "</a><h3><a href=[\\s\\S]+?title=\"(.*?)\">", Page::ComicLetter},
+    {"comic-search-link", "<div><a target='_blank' href='[\\s\\S]+?comic/(.*?)'><img", Page::ComicSearch},
+    {"comic-search-cover", "src='(.*?)'style", Page::ComicSearch},
+    {"comic-search-title", "></a><br><a target='_blank'[\\s\\S]+?'>(.*?)</a><br>", Page::ComicSearch},
+    {"comic-today-link", "<div id=\"in11\"><a href=\"(.*?)\"", Page::ComicToday},
+    {"comic-today-cover", "src=\"(.*?)\"", Page::ComicToday},
+    {"comic-today-title", "link01\">(.*?)</a>", Page::ComicToday},
+    {"animation-letter-link", "<dl><dt><a href=\"(.*?)\"", Page::AnimationLetter},
+    {"animation-cover", "<img src=\"(.*?)\"", Page::AnimationLetter},
+    {"animation-letter-title", "<dl><dt><a href=\"[\\s\\S]+?\" title=\"(.*?)\" target=", Page::AnimationLetter},
+    {"animation-search-link", "<p><em><a href=\"(.*?)\"", Page::AnimationSearch},
+    {"animation-search-title", "<p><em><a href=[\\s\\S]+?title=\"(.*?)\"", Page::AnimationSearch},
+    {"animation-latest-title", "<p><em><a href=[\\s\\S]+?title=\"(.*?)\"><img", Page::AnimationLatest},
+};
+
+const char* const kTitles[] = {"海贼王", "火影忍者", "名侦探柯南", "灌篮高手", "银魂", "龙珠", "棋魂", "圣斗士星矢"};
+
+// What a listing site puts between its items: navigation, text, a script.
+std::string Filler(int k) {
+  std::string s = "<div class=\"nav\"><a href=\"/top/" + std::to_string(k % 7) + ".html\">排行</a> | <a href=\"/new/\">最新</a></div>\n";
+  s += "<p class=\"intro\">这是一段介绍文字，用来填充页面。更新时间：2026-12-" + std::to_string(k % 28 + 1) + "</p>\n";
+  if (k % 5 == 0) s += "<script type=\"text/javascript\">var n = " + std::to_string(k) + "; if (n > 3) { show('x'); }</script>\n";
+  return s;
+}
+
+std::string Item(Page page, int k) {
+  const std::string id = std::to_string(k);
+  const std::string title = std::string(kTitles[k % 8]) + id;
+  switch (page) {
+    case Page::ComicLetter:
+      return "<li><a href=\"/comic/" + id + "/\" target=\"_blank\"><img src= http://img.example.com/cover/" + id +
+             ".jpg alt=\"" + title + "\" width=\"120\"></a><h3><a href=\"/comic/" + id + "/\" title=\"" + title +
+             "\">" + title + "</a></h3><p>作者：某某 更新至第" + id + "话</p></li>\n";
+    case Page::ComicSearch:
+      return "<div><a target='_blank' href='http://comic.example.com/comic/" + id + "'><img src='http://img.example.com/" +
+             id + ".jpg'style='width:120px'></a><br><a target='_blank' href='http://comic.example.com/comic/" + id +
+             "'>" + title + "</a><br><span>最新：第" + id + "卷</span></div>\n";
+    case Page::ComicToday:
+      return "<div id=\"in11\"><a href=\"/comic/" + id + "/\"><img src=\"http://img.example.com/" + id +
+             ".jpg\" border=\"0\"></a></div><div class=\"in12\"><a href=\"/comic/" + id + "/\" class=\"link01\">" + title +
+             "</a></div>\n";
+    case Page::AnimationLetter:
+      return "<dl><dt><a href=\"/donghua/" + id + ".html\" title=\"" + title +
+             "\" target=\"_blank\"><img src=\"http://img.example.com/dh/" + id + ".jpg\" alt=\"" + title +
+             "\" /></a></dt><dd>" + title + " 第" + id + "集</dd></dl>\n";
+    case Page::AnimationSearch:
+    case Page::AnimationLatest:
+      return "<li><p><em><a href=\"/donghua/" + id + ".html\" title=\"<strong>" + kTitles[k % 8] + "</strong>" + id +
+             "\"><img src=\"http://img.example.com/dh/" + id + ".jpg\" /></a></em></p><p>更新：第" + id + "集</p></li>\n";
+  }
+  return {};
+}
+
+std::string GeneratePage(Page page, size_t bytes) {
+  std::string s = "<html><head><title>列表</title></head><body>\n";
+  s.reserve(bytes + 1024);
+  for (int k = 1; s.size() < bytes; ++k) {
+    s += Item(page, k);
+    s += Filler(k);
+  }
+  s.resize(bytes);
+  return s;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Repeats the run until it has taken minSeconds; MB/s (2^20 bytes) of text searched.
+template <typename F>
+double Throughput(size_t bytes, double minSeconds, F&& run, size_t* count) {
+  auto start = std::chrono::steady_clock::now();
+  int reps = 0;
+  do {
+    *count = run();
+    ++reps;
+  } while (Seconds(start) < minSeconds);
+  return static_cast<double>(bytes) * reps / (1 << 20) / Seconds(start);
+}
+
+size_t StdCount(const std::regex& re, const std::string& text) {
+  size_t n = 0;
+  for (std::sregex_iterator it(text.begin(), text.end(), re), end; it != end; ++it) ++n;
+  return n;
+}
+
+// Runs std::regex in a child: "crash" when it dies by a signal, "timeout" past the limit.
+std::string StdThroughput(const char* pattern, const std::string& text, size_t* count) {
+  int fds[2];
+  if (pipe(fds) != 0) return "error";
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    alarm(120);
+    std::regex re(pattern, std::regex::ECMAScript);
+    size_t n = 0;
+    double mbps = Throughput(text.size(), 0.3, [&] { return StdCount(re, text); }, &n);
+    double out[2] = {mbps, static_cast<double>(n)};
+    ssize_t w = write(fds[1], out, sizeof out);
+    _exit(w == static_cast<ssize_t>(sizeof out) ? 0 : 1);
+  }
+  close(fds[1]);
+  double in[2] = {0, 0};
+  ssize_t r = read(fds[0], in, sizeof in);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFSIGNALED(status)) return WTERMSIG(status) == SIGALRM ? "timeout" : "crash";
+  if (r != static_cast<ssize_t>(sizeof in) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return "error";
+  *count = static_cast<size_t>(in[1]);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.1f", in[0]);
+  return buf;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Optional: a pattern name to run alone, and "--no-std" to skip std::regex.
+  const char* only = nullptr;
+  bool withStd = true;
+  for (int a = 1; a < argc; ++a) {
+    if (std::strcmp(argv[a], "--no-std") == 0)
+      withStd = false;
+    else
+      only = argv[a];
+  }
+  const size_t sizes[] = {64u << 10, 1u << 20, 16u << 20};
+  int status = 0;
+  for (const PatternCase& pc : kPatterns) {
+    if (only && std::strcmp(only, pc.name) != 0) continue;
+    Regex re;
+    if (!RegexCompile(re, pc.pattern)) {
+      std::fprintf(stderr, "%s: pattern does not compile\n", pc.name);
+      status = 1;
+      continue;
+    }
+    for (size_t bytes : sizes) {
+      const std::string page = GeneratePage(pc.page, bytes);
+      size_t ours = 0;
+      double mbps = Throughput(bytes, 0.3, [&] { return RegexFindAll(re, page).size(); }, &ours);
+      std::string stdText = "skipped";
+      if (withStd) {
+        size_t theirs = 0;
+        stdText = StdThroughput(pc.pattern, page, &theirs);
+        if (stdText != "crash" && stdText != "timeout" && stdText != "error" && theirs != ours) {
+          std::fprintf(stderr, "%s %zu: %zu matches, std::regex finds %zu\n", pc.name, bytes, ours, theirs);
+          status = 1;
+        }
+      }
+      if (ours == 0) {
+        std::fprintf(stderr, "%s %zu: no matches on the generated page\n", pc.name, bytes);
+        status = 1;
+      }
+      std::printf("regex %s %zu ours_MBps=%.1f std_MBps=%s\n", pc.name, bytes, mbps, stdText.c_str());
+      std::fflush(stdout);
+    }
+  }
+  return status;
+}
