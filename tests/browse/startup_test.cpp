@@ -18,6 +18,7 @@
 #include "app/windows/startup_window.h"
 #include "app/windows/update_dialog.h"
 #include "browse_fixture.h"
+#include "browse/sample_searches.h"
 #include "helpers/test_env.h"
 #include "runtime/file/file.h"
 
@@ -34,6 +35,7 @@ struct SampleSite {
       servers[i].ServeFolder(testenv::SourceDir() + "/sample-site/www/" + std::to_string(port));
       if (!servers[i].Start(port)) return false;
     }
+    sample_site::RouteSearches(Port(18402), Port(18403), testenv::SourceDir() + "/sample-site/www");
     return true;
   }
   HttpTestServer& Port(int port) { return servers[port - 18401]; }
@@ -60,19 +62,18 @@ std::string ExpectedPrefix() {
 
 // Window texts of the UI thread's visible top-level windows, read without sending a message
 // (the UI thread is busy in the check's download when this runs).
+BOOL CALLBACK CollectVisibleText(HWND h, LPARAM out) {
+  if (IsWindowVisible(h)) {
+    wchar_t buffer[256] = {};
+    InternalGetWindowText(h, buffer, 256);
+    reinterpret_cast<std::vector<std::wstring>*>(out)->push_back(buffer);
+  }
+  return TRUE;
+}
+
 std::vector<std::wstring> VisibleWindowTexts(DWORD thread) {
   std::vector<std::wstring> texts;
-  EnumThreadWindows(
-      thread,
-      [](HWND h, LPARAM out) -> BOOL {
-        if (IsWindowVisible(h)) {
-          wchar_t buffer[256] = {};
-          InternalGetWindowText(h, buffer, 256);
-          reinterpret_cast<std::vector<std::wstring>*>(out)->push_back(buffer);
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&texts));
+  EnumThreadWindows(thread, CollectVisibleText, reinterpret_cast<LPARAM>(&texts));
   return texts;
 }
 
@@ -192,7 +193,7 @@ TEST_F(Startup, WithTheMarkerTheMainWindowsAppearAfterTheBusyStrip) {
   EXPECT_FALSE(VisibleCaptions().empty());
   PumpFor(200);
   EXPECT_TRUE(SaveScreenshot(panelHwnd_, "browse_letter.png"));
-  TypeText(SidePanel::At(SidePanel::搜索编辑框), "海");
+  TypeText(SidePanel::At(SidePanel::搜索编辑框), "剑");
   ClickButton(SidePanel::At(SidePanel::搜索按钮));
   ASSERT_TRUE(WaitIdle());
   PumpFor(200);
