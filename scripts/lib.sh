@@ -6,7 +6,7 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 case "$BUILD_DIR" in /*) ;; *) BUILD_DIR="$ROOT/$BUILD_DIR" ;; esac
 JOBS="${JOBS:-$(nproc)}"
 
-FW_PACKAGES="g++-mingw-w64-i686-posix wine wine32:i386 xvfb xauth cmake make googletest g++ python3 fonts-wqy-zenhei"
+FW_PACKAGES="g++-mingw-w64-i686-posix wine wine32:i386 xvfb xauth cmake make googletest g++ python3 fonts-wqy-zenhei locales"
 
 fw_log() { printf '[fablewick] %s\n' "$*" >&2; }
 
@@ -41,7 +41,22 @@ fw_configure_and_build() {
   }
 }
 
+# Wine converts file names through the host locale's charset: when the host has no
+# zh_CN.UTF-8 locale, LC_ALL=zh_CN.UTF-8 falls back to ASCII and every Chinese path fails.
+# Build that locale into the build folder (no root needed) and point LOCPATH at it.
+fw_prepare_locale() {
+  locale -a 2>/dev/null | grep -qix 'zh_CN.utf-\?8' && return 0
+  local dir="$BUILD_DIR/locale"
+  if [ ! -f "$dir/zh_CN.UTF-8/LC_CTYPE" ]; then
+    mkdir -p "$dir"
+    localedef -i zh_CN -f UTF-8 "$dir/zh_CN.UTF-8" >/dev/null 2>&1 || true
+  fi
+  [ -f "$dir/zh_CN.UTF-8/LC_CTYPE" ] && export LOCPATH="$dir"
+  return 0
+}
+
 fw_wine_env() {
+  fw_prepare_locale
   export WINEPREFIX="$BUILD_DIR/wineprefix"
   export WINEARCH=win32
   export WINEDEBUG=-all

@@ -578,6 +578,7 @@ void HttpTestServer::Serve(Connection* c) {
     if (!ownConnection) out += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
     out += "\r\n";
     if (!SendAll(c->sock, out, stopping_)) return;
+    if (reply.afterHeaders) reply.afterHeaders();
     if (!SleepUnlessStopped(reply.bodyDelayMs)) return;
     if (SameNoCase(req.method, "HEAD") || noBody) {
       if (!keepAlive) return;

@@ -26,6 +26,7 @@
 // closes or the server stops), HangMidBody, ResetBeforeReply / ResetMidBody (an RST),
 // Truncated (Content-Length larger than what is sent, then a clean close), Huge (a generated
 // body of many MB: byte i is HugeByte(i)). An error status is just Reply{404, type, body}.
+// Reply::afterHeaders runs once the header block is sent (to act while the client waits).
 //
 // Keep-alive is honoured (HTTP/1.1 default; "Connection: close" or HTTP/1.0 without
 // keep-alive closes after the reply); every connection has its own thread. Stop() (also run
@@ -88,6 +89,9 @@ class HttpTestServer {
     size_t cutAfter = 0;    // body bytes sent before a mid-body misbehaviour
     uint64_t hugeBytes = 0;
     bool closeAfter = false;  // answer with "Connection: close" and close
+    // Runs on the connection's thread once the header block is out, before bodyDelayMs:
+    // a test can act while the client is waiting for the body.
+    std::function<void()> afterHeaders;
 
     Reply() = default;
     Reply(int status, std::string contentType, std::string body)

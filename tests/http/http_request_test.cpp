@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 #undef FindText  // commdlg.h's macro; here it is the text service
@@ -99,8 +100,12 @@ TEST_F(HttpRequestTest, CallerHeadersThatNameADefaultAreNotRepeated) {
     EXPECT_EQ(r.Header(c.header), c.value);
     // The caller's lines come first, unchanged; the other defaults are still added.
     EXPECT_EQ(headers.rfind(c.given, 0), 0u);
-    for (const char* name : {"Accept", "Referer", "Accept-Language"}) EXPECT_EQ(r.HeaderCount(name), 1) << name;
-    EXPECT_EQ(FindText(headers, "Referer: ", 1, true) != -1, true);
+    for (const char* name : {"Accept: ", "Referer: ", "Accept-Language: "}) {
+      int first = FindText(headers, name, 1, true);
+      EXPECT_NE(first, -1) << name;
+      EXPECT_EQ(FindText(headers, name, first + 1, true), -1) << name;
+      EXPECT_EQ(r.HeaderCount(Text(name).substr(0, strlen(name) - 2)), 1) << name;
+    }
   }
   // "Accept-Language: " alone does not count as "Accept: ".
   server.ClearRequests();
@@ -169,6 +174,12 @@ TEST_F(HttpRequestTest, OtherMethodsGive255ZeroBytesAndSendNothing) {
   EXPECT_EQ(server.RequestCount(), 0u);
 }
 
+TEST_F(HttpRequestTest, NoHostGives255ZeroBytes) {
+  Text sent = "untouched";
+  EXPECT_EQ(HttpRequest("http:///a/b", "", "", &sent), Bytes(255, 0));
+  EXPECT_EQ(sent, "untouched");  // failed before any header was added
+}
+
 TEST_F(HttpRequestTest, RefusedConnectionGivesAnEmptyBody) {
   int deadPort;
   {
@@ -216,9 +227,16 @@ TEST_F(HttpRequestTest, LargeBodiesArriveWhole) {
   EXPECT_EQ(bad, 0u);
 }
 
-// A cookie is stored for the host whatever the port, so every test uses its own names.
+// A cookie is stored for the host whatever the port, so every test uses its own names, made
+// unique per run so a repeated run in one process starts without them.
+std::string Unique(const std::string& name) {
+  static std::atomic<int> serial{0};
+  return name + std::to_string(GetCurrentProcessId()) + "x" + std::to_string(++serial);
+}
+
 TEST_F(HttpRequestTest, ACookieSetByOneResponseIsSentByLaterRequests) {
-  server.Route("GET", "/login", Reply{200, "text/plain", "in"}.Header("Set-Cookie", "fwSession=abc123; path=/"));
+  const std::string name = Unique("fwSession");
+  server.Route("GET", "/login", Reply{200, "text/plain", "in"}.Header("Set-Cookie", name + "=abc123; path=/"));
   server.Route("GET", "/later", Reply{200, "text/plain", "later"});
   HttpRequest(server.Url("/login"));
   HttpRequest(server.Url("/later"));
@@ -227,27 +245,29 @@ TEST_F(HttpRequestTest, ACookieSetByOneResponseIsSentByLaterRequests) {
 
   auto reqs = server.Requests();
   ASSERT_EQ(reqs.size(), 3u);
-  EXPECT_EQ(reqs[0].Header("Cookie").find("fwSession="), std::string::npos);
-  EXPECT_NE(reqs[1].Header("Cookie").find("fwSession=abc123"), std::string::npos) << reqs[1].raw;
-  EXPECT_NE(reqs[2].Header("Cookie").find("fwSession=abc123"), std::string::npos) << reqs[2].raw;
+  EXPECT_EQ(reqs[0].Header("Cookie").find(name + "="), std::string::npos);
+  EXPECT_NE(reqs[1].Header("Cookie").find(name + "=abc123"), std::string::npos) << reqs[1].raw;
+  EXPECT_NE(reqs[2].Header("Cookie").find(name + "=abc123"), std::string::npos) << reqs[2].raw;
 }
 
 TEST_F(HttpRequestTest, ACookieSetOnAWorkerThreadReachesTheMainThreadsRequests) {
+  const std::string first = Unique("fwWorker"), second = Unique("fwSecond");
   server.Route("GET", "/set", Reply{200, "text/plain", "set"}
-                                  .Header("Set-Cookie", "fwWorker=one; path=/")
-                                  .Header("Set-Cookie", "fwSecond=two=2; path=/"));
+                                  .Header("Set-Cookie", first + "=one; path=/")
+                                  .Header("Set-Cookie", second + "=two=2; path=/"));
   server.Route("GET", "/check", Reply{200, "text/plain", "check"});
   std::thread([&] { HttpRequest(server.Url("/set")); }).join();
   HttpRequest(server.Url("/check"));
   auto reqs = server.Requests();
   ASSERT_EQ(reqs.size(), 2u);
   const std::string cookie = reqs[1].Header("Cookie");
-  EXPECT_NE(cookie.find("fwWorker=one"), std::string::npos) << cookie;
-  EXPECT_NE(cookie.find("fwSecond=two=2"), std::string::npos) << cookie;
-  char stored[1024] = {};
-  DWORD len = sizeof stored;
-  ASSERT_TRUE(InternetGetCookieA("http://127.0.0.1/", "fwWorker", stored, &len));
-  EXPECT_NE(std::string(stored).find("one"), std::string::npos) << stored;
+  EXPECT_NE(cookie.find(first + "=one"), std::string::npos) << cookie;
+  EXPECT_NE(cookie.find(second + "=two=2"), std::string::npos) << cookie;
+  // The process's store holds it too (the platform may answer with every cookie of the host).
+  std::vector<char> stored(65536);
+  DWORD len = static_cast<DWORD>(stored.size());
+  ASSERT_TRUE(InternetGetCookieA("http://127.0.0.1/", first.c_str(), stored.data(), &len));
+  EXPECT_NE(std::string(stored.data()).find("one"), std::string::npos) << stored.data();
 }
 
 TEST_F(HttpRequestTest, TruncatedAndResetBodiesEndTheRequest) {
@@ -294,6 +314,44 @@ TEST_F(HttpRequestTest, PlainAddressesGoOutUnchanged) {
     HttpTestRequest r = OnlyRequest();
     EXPECT_EQ(r.target, t);
   }
+}
+
+TEST_F(HttpRequestTest, AProxyReceivesTheWholeAddress) {
+  // The proxy is our server; the host in the address need not exist, since only the proxy
+  // is contacted.
+  server.Route("GET", "*", Reply{200, "text/plain", "via proxy"});
+  const Text url = "http://fablewick-nowhere.invalid:8123/p/q.htm?x=1";
+  const Text proxy = "127.0.0.1:" + std::to_string(server.Port());
+  EXPECT_EQ(AsString(HttpRequest(url, "", proxy)), "via proxy");
+  HttpTestRequest r = OnlyRequest();
+  EXPECT_EQ(r.target, url);
+  EXPECT_EQ(r.Header("Referer"), url);
+}
+
+TEST_F(HttpRequestTest, AProxyOfBlanksMeansADirectConnection) {
+  server.Route("GET", "/d", Reply{200, "text/plain", "direct"});
+  EXPECT_EQ(AsString(HttpRequest(server.Url("/d"), "", "   ")), "direct");
+  EXPECT_EQ(OnlyRequest().target, "/d");
+}
+
+TEST_F(HttpRequestTest, ManyThreadsAtOnceEachGetTheirOwnBody) {
+  server.Route("GET", "/n", [](const HttpTestRequest& r) {
+    return Reply{200, "text/plain", "answer:" + r.target.substr(r.target.find('?') + 1) + std::string(5000, '.')};
+  });
+  const int kThreads = 8, kEach = 6;
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kEach; ++i) {
+        const std::string id = std::to_string(t) + "-" + std::to_string(i);
+        if (AsString(HttpRequest(server.Url("/n?" + id))) != "answer:" + id + std::string(5000, '.')) ++wrong;
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(server.RequestCount(), static_cast<size_t>(kThreads * kEach));
 }
 
 // ---- pending UI events -----------------------------------------------------------------------
@@ -351,11 +409,10 @@ class UiMessageTest : public HttpRequestTest {
     hwnd = CreateWindowExA(0, wc.lpszClassName, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
                            wc.hInstance, nullptr);
     ASSERT_NE(hwnd, nullptr);
-    // The server posts to the window while the request is under way, then answers slowly.
-    server.Route("GET", "/slow", [this](const HttpTestRequest&) {
-      PostMessageA(hwnd, kPing, 0, 0);
-      return Reply::SlowBody(200, std::string(10000, 's'));
-    });
+    // Once the headers are out the server posts to the window, then holds the body back.
+    Reply slow = Reply::SlowBody(200, std::string(10000, 's'));
+    slow.afterHeaders = [this] { PostMessageA(hwnd, kPing, 0, 0); };
+    server.Route("GET", "/slow", slow);
     g_windowSawMessage = false;
   }
   void TearDown() override {
