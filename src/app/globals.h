@@ -73,6 +73,10 @@ extern int g_lastHotKeyId;
 extern HWND g_hotKeyWindow;
 extern LONG_PTR g_hotKeyPreviousProc;
 
+// ---- the welcome panel's text bitmap (a GdiplusBitmap of the second library instance) ----
+class GdiplusBitmap;
+extern std::unique_ptr<GdiplusBitmap> g_welcomeTextBitmap;
+
 // Builds the ten empty lists, then the long-lived objects. Called once, first.
 void InitGlobals();
 // Releases the application's globals in their fixed order; accepts every field in its start
