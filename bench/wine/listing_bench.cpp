@@ -17,7 +17,7 @@
 #include "app/windows/all_windows.h"
 #include "app/windows/busy_strip.h"
 #include "app/windows/side_panel.h"
-#include "browse/sample_searches.h"
+#include "helpers/sample_site.h"
 #include "helpers/http_server.h"
 #include "helpers/test_env.h"
 #include "runtime/download/download.h"
@@ -55,17 +55,17 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : (v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2);
 }
 
-HttpTestServer g_servers[7];
+SampleSite* g_site = nullptr;
 
+// Every address the readers asked for, in order of arrival per site.
 std::vector<std::string> RequestedUrls() {
-  std::vector<std::pair<std::string, int>> all;
   std::vector<std::string> urls;
-  for (HttpTestServer& s : g_servers)
-    for (const HttpTestRequest& r : s.Requests()) urls.push_back(s.Root() + r.target);
+  for (int port : SampleSite::Ports())
+    for (const HttpTestRequest& r : g_site->Server(port).Requests()) urls.push_back(SampleSite::Root(port) + r.target);
   return urls;
 }
 void ClearRequests() {
-  for (HttpTestServer& s : g_servers) s.ClearRequests();
+  for (int port : SampleSite::Ports()) g_site->Server(port).ClearRequests();
 }
 
 struct Reader {
@@ -98,18 +98,15 @@ void Measure(const Reader& reader) {
 }  // namespace
 
 int main() {
-  std::string root = testenv::SourceDir();
-  for (int i = 0; i < 7; ++i) {
-    g_servers[i].ServeFolder(root + "/sample-site/www/" + std::to_string(18401 + i));
-    if (!g_servers[i].Start(18401 + i)) {
-      std::fprintf(stderr, "listing: port %d is taken\n", 18401 + i);
-      return 1;
-    }
+  static SampleSite site;
+  g_site = &site;
+  if (!site.Start()) {
+    std::fprintf(stderr, "listing: the sample site's ports are taken\n");
+    return 1;
   }
-  sample_site::RouteSearches(g_servers[1], g_servers[2], root + "/sample-site/www");
-  ComicSiteRoot = g_servers[0].Root();
-  ComicSearchSiteRoot = g_servers[1].Root();
-  AnimationSiteRoot = g_servers[2].Root();
+  ComicSiteRoot = SampleSite::Root(SampleSite::kComic);
+  ComicSearchSiteRoot = SampleSite::Root(SampleSite::kComicSearch);
+  AnimationSiteRoot = SampleSite::Root(SampleSite::kAnimation);
   InitGlobals();
   RegisterAppWindows();
   tk::LoadWindow(SidePanel::kId, 0, false);

@@ -189,7 +189,8 @@ TEST_F(ComicSearch, FifteenResultsFillTwelveTilesAndKeepFifteenItems) {
   EXPECT_EQ(g_comicKeyword, "海贼");
   std::vector<HttpTestRequest> seen = site.Requests();
   ASSERT_EQ(seen.size(), 16u);  // the page and fifteen covers
-  EXPECT_EQ(seen[0].target, "/index.aspx?key=" + std::string("海贼") + "&PageIndex=1");
+  // The keyword goes out as its GBK bytes (WinINet escapes bytes above 0x7F on the wire).
+  EXPECT_EQ(seen[0].target, "/index.aspx?key=%BA%A3%D4%F4&PageIndex=1");
   EXPECT_EQ(seen[15].target, "/c/S15.img");
   EXPECT_EQ(VisibleCaptions(), Titles("S", 1, 12));
   {
@@ -209,7 +210,7 @@ TEST_F(ComicSearch, FifteenResultsFillTwelveTilesAndKeepFifteenItems) {
   site.ClearRequests();
   SelectCombo(selector, 2);
   ASSERT_TRUE(WaitIdle());
-  EXPECT_EQ(site.Requests().at(0).target, "/index.aspx?key=" + std::string("海贼") + "&PageIndex=3");
+  EXPECT_EQ(site.Requests().at(0).target, "/index.aspx?key=%BA%A3%D4%F4&PageIndex=3");
   EXPECT_EQ(tk::GetProperty(selector, tk::kSelection).AsInt(), 2);
 
   // With the box emptied the selector does nothing, although the keyword is still held.

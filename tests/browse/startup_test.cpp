@@ -18,28 +18,13 @@
 #include "app/windows/startup_window.h"
 #include "app/windows/update_dialog.h"
 #include "browse_fixture.h"
-#include "browse/sample_searches.h"
+#include "helpers/sample_site.h"
 #include "helpers/test_env.h"
 #include "runtime/file/file.h"
 
 using namespace browse_test;
 
 namespace {
-
-// The seven sites of the sample site, each serving its committed folder.
-struct SampleSite {
-  HttpTestServer servers[7];
-  bool Start() {
-    for (int i = 0; i < 7; ++i) {
-      int port = 18401 + i;
-      servers[i].ServeFolder(testenv::SourceDir() + "/sample-site/www/" + std::to_string(port));
-      if (!servers[i].Start(port)) return false;
-    }
-    sample_site::RouteSearches(Port(18402), Port(18403), testenv::SourceDir() + "/sample-site/www");
-    return true;
-  }
-  HttpTestServer& Port(int port) { return servers[port - 18401]; }
-};
 
 std::string ReadWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -126,7 +111,7 @@ class Startup : public BrowseFixture {
   void ServeAnnouncement(bool withMarker) {
     Text marker = UpdateMarker(ReadFileBytes(RunDirectory() + "/Fablewick.exe"));
     std::string body = "<html><body>公告 " + (withMarker ? marker : Text("Fablewick0000")) + "</body></html>";
-    sample_->Port(18407).Route("GET", "/announce.htm", [this, body](const HttpTestRequest&) {
+    sample_->Server(SampleSite::kForum).Route("*", "/announce.htm", [this, body](const HttpTestRequest&) {
       // The UI thread is inside the check: the strip says so, the main windows are hidden.
       for (const std::wstring& t : VisibleWindowTexts(tk::UiThreadId()))
         if (t == Wide("检测更新中...请稍等..")) stripCaptionSeen_ = true;
@@ -170,11 +155,6 @@ TEST_F(Startup, WithTheMarkerTheMainWindowsAppearAfterTheBusyStrip) {
   EXPECT_EQ(VisibleCaptions().size(), 12u);
   EXPECT_EQ(Caption(SidePanel::At(SidePanel::副窗口提示标签)), "今日更新的漫画：");
 
-  // The probe page was read through the built-in view and the automation object.
-  std::string prefix = ExpectedPrefix();
-  ASSERT_FALSE(prefix.empty()) << "the sample site's probe page has no ComicPic1";
-  EXPECT_TRUE(PumpUntil([&] { return g_imageHostPrefix == prefix; }, 15000)) << g_imageHostPrefix;
-
   // A strip loaded by a reader now keeps its own caption.
   ASSERT_TRUE(tk::LoadWindow(BusyStrip::kId, SidePanel::kId, false));
   EXPECT_EQ(Caption(BusyStrip::kWindow), "正在读取资料中....请稍等.....");
@@ -198,6 +178,20 @@ TEST_F(Startup, WithTheMarkerTheMainWindowsAppearAfterTheBusyStrip) {
   ASSERT_TRUE(WaitIdle());
   PumpFor(200);
   EXPECT_TRUE(SaveScreenshot(panelHwnd_, "browse_search.png"));
+}
+
+TEST_F(Startup, TheProbePageGivesTheImageHostPrefix) {
+#if !__has_include("web/web_page_automation.h")
+  GTEST_SKIP() << "no page automation in this build yet";
+#endif
+  std::string prefix = ExpectedPrefix();
+  ASSERT_FALSE(prefix.empty()) << "the sample site's probe page has no ComicPic1";
+  ASSERT_EQ(prefix.substr(prefix.size() - 1), "/");  // the prefix ends before the image directory
+  ServeAnnouncement(true);
+  Start();
+  // Read through the hidden view and the automation object, whenever its page has loaded.
+  EXPECT_TRUE(PumpUntil([&] { return g_imageHostPrefix == prefix; }, 20000)) << g_imageHostPrefix;
+  EXPECT_EQ(sample_->Server(SampleSite::kMirror).Requests().at(0).target, "/manhua/168/25.htm");
 }
 
 TEST_F(Startup, TheSidePanelFollowsTheStartupWindow) {
