@@ -3,7 +3,9 @@
 // bindings, and a screenshot of each window for people to look at.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/windows/all_windows.h"
 #include "app/windows/animation_pick_dialog.h"
@@ -30,6 +32,22 @@ const tk::WindowDef* const kAll[] = {
     &BusyStrip::Definition(),     &UpdateDialog::Definition(), &WelcomeBox::Definition(),
 };
 
+// The definitions alone: copies without their event bindings, so what the windows' handlers
+// do when they run (captions, moves, fetches) does not hide what the definition built.
+void RegisterDefinitionsWithoutHandlers() {
+  static std::vector<std::unique_ptr<tk::WindowDef>> copies = [] {
+    std::vector<std::unique_ptr<tk::WindowDef>> v;
+    for (const tk::WindowDef* d : kAll) {
+      auto copy = std::make_unique<tk::WindowDef>(*d);
+      copy->events.clear();
+      for (tk::ControlDef& c : copy->controls) c.events.clear();
+      v.push_back(std::move(copy));
+    }
+    return v;
+  }();
+  for (const auto& copy : copies) tk::RegisterWindow(*copy);
+}
+
 class WindowsTest : public ::testing::Test {
  protected:
   void SetUp() override { RegisterAppWindows(); }
@@ -42,6 +60,7 @@ class WindowsTest : public ::testing::Test {
 
 // Window size, visibility at load and caption, straight from the window table.
 TEST_F(WindowsTest, WindowsHaveTheirSizeVisibilityAndCaption) {
+  RegisterDefinitionsWithoutHandlers();
   struct Row {
     int id;
     int width, height;
@@ -78,6 +97,7 @@ TEST_F(WindowsTest, WindowsHaveTheirSizeVisibilityAndCaption) {
 // Every control of every definition, as built: kind, rectangle, caption, tag, visibility,
 // container, items.
 TEST_F(WindowsTest, EveryControlIsBuiltAsDefined) {
+  RegisterDefinitionsWithoutHandlers();
   for (const tk::WindowDef* d : kAll) {
     SCOPED_TRACE(d->name);
     ASSERT_TRUE(tk::LoadWindow(d->id));
