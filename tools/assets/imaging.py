@@ -9,6 +9,7 @@ segments to reach an exact size).
 """
 
 import math
+import operator
 import struct
 import zlib
 
@@ -399,21 +400,6 @@ def _scaled_q(table, quality):
     return [max(1, min(255, (t * scale + 50) // 100)) for t in table]
 
 
-def _fdct(block):
-    tmp = [0.0] * 64
-    for y in range(8):
-        row = block[y * 8:y * 8 + 8]
-        for u in range(8):
-            cu = _COS[u]
-            tmp[y * 8 + u] = sum(row[x] * cu[x] for x in range(8))
-    out = [0.0] * 64
-    for u in range(8):
-        for v in range(8):
-            cv = _COS[v]
-            out[v * 8 + u] = sum(tmp[y * 8 + u] * cv[y] for y in range(8))
-    return out
-
-
 def _category(v):
     v = abs(v)
     n = 0
@@ -523,21 +509,34 @@ def jpeg_encode(width, height, rgb, quality=75, size=None, comment=b''):
         planes[1].append(-0.168736 * r - 0.331264 * g + 0.5 * b)
         planes[2].append(0.5 * r - 0.418688 * g - 0.081312 * b)
     bw, bh = (width + 7) // 8, (height + 7) // 8
+    # Basis rows with the quantiser folded in, one per coefficient in zigzag order.
+    basis = []
+    for q in qt:
+        rows = []
+        for k in range(64):
+            n = ZIGZAG[k]
+            v, u = divmod(n, 8)
+            rows.append([_COS[u][x] * _COS[v][y] / q[k] for y in range(8) for x in range(8)])
+        basis.append(rows)
+    dc_gain = [basis[0][0][0], basis[1][0][0]]
     # Quantised blocks in scan order: for each MCU, Y, Cb, Cr.
     blocks = []
     for by in range(bh):
+        rows_y = [min(height - 1, by * 8 + y) * width for y in range(8)]
         for bx in range(bw):
+            cols = [min(width - 1, bx * 8 + x) for x in range(8)]
             for c in range(3):
                 plane = planes[c]
-                block = []
-                for y in range(8):
-                    sy = min(height - 1, by * 8 + y)
-                    for x in range(8):
-                        sx = min(width - 1, bx * 8 + x)
-                        block.append(plane[sy * width + sx])
-                coef = _fdct(block)
-                q = qt[0 if c == 0 else 1]
-                blocks.append((c, [int(round(coef[ZIGZAG[k]] / q[k])) for k in range(64)]))
+                block = [plane[r + s] for r in rows_y for s in cols]
+                t = 0 if c == 0 else 1
+                first = block[0]
+                if block.count(first) == 64:
+                    # A flat block has only its DC term.
+                    zz = [0] * 64
+                    zz[0] = int(round(first * 64 * dc_gain[t]))
+                else:
+                    zz = [int(round(sum(map(operator.mul, block, row)))) for row in basis[t]]
+                blocks.append((c, zz))
     # Pass 1: symbol statistics; pass 2: the entropy-coded data.
     def symbols():
         pred = [0, 0, 0]
