@@ -3,7 +3,9 @@
 // bindings, and a screenshot of each window for people to look at.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/windows/all_windows.h"
 #include "app/windows/animation_pick_dialog.h"
@@ -30,9 +32,28 @@ const tk::WindowDef* const kAll[] = {
     &BusyStrip::Definition(),     &UpdateDialog::Definition(), &WelcomeBox::Definition(),
 };
 
+// The definitions alone: copies without their event bindings, so what the windows' handlers
+// do when they run (captions, moves, fetches) does not hide what the definition built.
+void RegisterDefinitionsWithoutHandlers() {
+  static std::vector<std::unique_ptr<tk::WindowDef>> copies = [] {
+    std::vector<std::unique_ptr<tk::WindowDef>> v;
+    for (const tk::WindowDef* d : kAll) {
+      auto copy = std::make_unique<tk::WindowDef>(*d);
+      copy->events.clear();
+      for (tk::ControlDef& c : copy->controls) c.events.clear();
+      v.push_back(std::move(copy));
+    }
+    return v;
+  }();
+  for (const auto& copy : copies) tk::RegisterWindow(*copy);
+}
+
 class WindowsTest : public ::testing::Test {
  protected:
-  void SetUp() override { RegisterAppWindows(); }
+  // Every test here looks at what the definitions build, so none runs the windows' handlers.
+  void SetUp() override { RegisterDefinitionsWithoutHandlers(); }
+  // The program's own registration comes back for whatever runs next in this process.
+  static void TearDownTestSuite() { RegisterAppWindows(); }
   void TearDown() override {
     for (const tk::WindowDef* d : kAll)
       if (tk::IsWindowLoaded(d->id)) tk::DestroyWindow(d->id);
@@ -284,7 +305,7 @@ std::string FileName(const char* name) {
   return s;
 }
 
-// What each window looks like with its definition alone (no handlers yet): for people.
+// What each window looks like with its definition alone: for people.
 TEST_F(WindowsTest, ScreenshotOfEveryWindow) {
   for (const tk::WindowDef* d : kAll) {
     SCOPED_TRACE(d->name);
