@@ -6,7 +6,7 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 case "$BUILD_DIR" in /*) ;; *) BUILD_DIR="$ROOT/$BUILD_DIR" ;; esac
 JOBS="${JOBS:-$(nproc)}"
 
-FW_PACKAGES="g++-mingw-w64-i686-posix wine wine32:i386 xvfb xauth cmake make googletest g++ python3 fonts-wqy-zenhei locales"
+FW_PACKAGES="g++-mingw-w64-i686-posix wine wine32:i386 xvfb xauth cmake make googletest g++ python3 fonts-wqy-zenhei fonts-dejavu-core locales"
 
 fw_log() { printf '[fablewick] %s\n' "$*" >&2; }
 
@@ -67,7 +67,10 @@ fw_wine_env() {
 # usual Windows UI faces, so Chinese captions are legible.
 fw_prepare_prefix() {
   fw_wine_env
-  [ -f "$WINEPREFIX/.fablewick-ready" ] && return 0
+  if [ -f "$WINEPREFIX/.fablewick-ready" ]; then
+    fw_unmanaged_windows
+    return 0
+  fi
   fw_log "creating Wine prefix $WINEPREFIX"
   rm -rf "$WINEPREFIX"
   LC_ALL=zh_CN.UTF-8 wineboot -i >/dev/null 2>&1 || true
@@ -88,6 +91,18 @@ fw_prepare_prefix() {
     wineserver -w
   fi
   touch "$WINEPREFIX/.fablewick-ready"
+  fw_unmanaged_windows
+}
+
+# With no window manager on the display, Wine waits up to 2 s for one whenever a managed
+# window is hidden or destroyed; unmanaged windows skip that wait (about 2 s per GUI test).
+fw_unmanaged_windows() {
+  [ -f "$WINEPREFIX/.fablewick-unmanaged" ] && return 0
+  local reg="$BUILD_DIR/unmanaged.reg"
+  printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Managed"="N"\r\n' >"$reg"
+  wine regedit /S "$(winepath -w "$reg" 2>/dev/null)" >/dev/null 2>&1 || true
+  wineserver -w
+  touch "$WINEPREFIX/.fablewick-unmanaged"
 }
 
 FW_XVFB_PID=""

@@ -21,10 +21,6 @@ void OnProgramExit();
 using ModuleStartupHook = void (*)();
 extern ModuleStartupHook g_moduleStartupHooks[5];
 
-// Releases the graphics library's error texts at exit; set by the graphics library.
-using FreeLibraryErrorTextsHook = void (*)();
-extern FreeLibraryErrorTextsHook g_freeLibraryErrorTextsHook;
-
 // Test seam: when set, each start-up and exit step is reported by name, in order
 // ("fpu", "InitGlobals", "RegisterExitRoutine", "hook1".."hook5", "LoadWindow",
 // "RunMessageLoop", "FreeGlobals", "FreeLibraryErrorTexts").

@@ -130,3 +130,22 @@ TEST(ProgramHooks, ExitFreesBothErrorTexts) {
 }
 
 }  // namespace
+
+#include "app/globals.h"
+#include "graphics/objects/gdiplus_bitmap.h"
+
+namespace {
+
+TEST(ProgramGlobals, WelcomeTextBitmapLivesFromInitToFree) {
+  InitGlobals();
+  ASSERT_NE(g_welcomeTextBitmap, nullptr);
+  EXPECT_EQ(&g_welcomeTextBitmap->Library(), &SecondGraphicsLibrary());
+  EXPECT_EQ(g_welcomeTextBitmap->GetNativeObject(), nullptr);
+  EXPECT_EQ(g_welcomeTextBitmap->BitmapStream().GetStream(), nullptr);
+  EXPECT_TRUE(g_welcomeTextBitmap->Create(20, 10));
+  FreeGlobals();
+  EXPECT_EQ(g_welcomeTextBitmap, nullptr);
+  FreeGlobals();  // a second release finds nothing
+}
+
+}  // namespace

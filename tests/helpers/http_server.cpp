@@ -382,6 +382,14 @@ std::vector<HttpTestRequest> HttpTestServer::Requests() const {
   return requests_;
 }
 
+std::vector<HttpTestRequest> HttpTestServer::RequestsTo(const std::string& path) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<HttpTestRequest> out;
+  for (const auto& r : requests_)
+    if (r.path == path) out.push_back(r);
+  return out;
+}
+
 size_t HttpTestServer::RequestCount() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return requests_.size();

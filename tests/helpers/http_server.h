@@ -30,7 +30,8 @@
 //
 // Keep-alive is honoured (HTTP/1.1 default; "Connection: close" or HTTP/1.0 without
 // keep-alive closes after the reply); every connection has its own thread. Stop() (also run
-// by the destructor) wakes every wait, closes every socket and joins every thread.
+// by the destructor) wakes every wait, closes every socket and joins every thread; a handler
+// must not call it. Handlers run on connection threads, several at once.
 #pragma once
 
 #include <atomic>
@@ -139,6 +140,8 @@ class HttpTestServer {
   std::string Url(const std::string& path = "/") const;  // Root() + path
 
   std::vector<HttpTestRequest> Requests() const;
+  // The recorded requests whose path (query removed) is `path`.
+  std::vector<HttpTestRequest> RequestsTo(const std::string& path) const;
   size_t RequestCount() const;
   void ClearRequests();
   // Waits until at least n requests have been recorded or timeoutMs passed.

@@ -76,6 +76,10 @@ TEST_F(HttpRequestTest, MethodIsMatchedInAnyCase) {
   server.Route("POST", "/m", Reply{200, "text/plain", "post"});
   for (const char* method : {"", "GET", "get", "Get"}) EXPECT_EQ(AsString(HttpRequest(server.Url("/m"), method)), "get") << method;
   for (const char* method : {"POST", "post"}) EXPECT_EQ(AsString(HttpRequest(server.Url("/m"), method)), "post") << method;
+  // The verb goes out as the caller wrote it; an empty one is the platform's GET.
+  std::vector<std::string> verbs;
+  for (const auto& r : server.Requests()) verbs.push_back(r.method);
+  EXPECT_EQ(verbs, (std::vector<std::string>{"GET", "GET", "get", "Get", "POST", "post"}));
 }
 
 TEST_F(HttpRequestTest, CallerHeadersThatNameADefaultAreNotRepeated) {
@@ -159,7 +163,9 @@ TEST_F(HttpRequestTest, PostWithAnEmptyBodySendsNeitherContentTypeNorOurLength) 
   EXPECT_FALSE(r.HasHeader("Content-Type"));
   EXPECT_TRUE(r.body.empty());
   // The platform may state an empty length itself; nothing else.
-  if (r.HasHeader("Content-Length")) EXPECT_EQ(r.Header("Content-Length"), "0");
+  if (r.HasHeader("Content-Length")) {
+    EXPECT_EQ(r.Header("Content-Length"), "0");
+  }
 }
 
 TEST_F(HttpRequestTest, OtherMethodsGive255ZeroBytesAndSendNothing) {
@@ -285,6 +291,26 @@ TEST_F(HttpRequestTest, TruncatedAndResetBodiesEndTheRequest) {
   // The client is still fine afterwards.
   server.Route("GET", "/ok", Reply{200, "text/plain", "ok"});
   EXPECT_EQ(AsString(HttpRequest(server.Url("/ok"))), "ok");
+}
+
+TEST(HttpRequestHang, StoppingTheServerEndsAHangingRequest) {
+  HttpTestServer server;
+  server.Route("GET", "/hang", Reply::Hang());
+  server.Route("GET", "/midhang", Reply::HangMidBody(std::string(4096, 'm'), 100));
+  for (const char* path : {"/hang", "/midhang"}) {
+    SCOPED_TRACE(path);
+    server.ClearRequests();
+    ASSERT_TRUE(server.Start(0));
+    const Text url = server.Url(path);
+    std::thread stopper([&] {
+      server.WaitForRequests(1, 10000);
+      server.Stop();
+    });
+    Bytes body = HttpRequest(url);
+    stopper.join();
+    EXPECT_LE(body.size(), 100u);
+    EXPECT_EQ(AsString(body), std::string(body.size(), 'm'));
+  }
 }
 
 TEST_F(HttpRequestTest, KeywordBytesReachTheServerEncodedInOneRequestLine) {

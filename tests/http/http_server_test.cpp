@@ -125,6 +125,8 @@ TEST(HttpTestServer, RecordsRawRequestsAndKeepsTheConnection) {
   EXPECT_EQ(reqs[1].raw, post);
   EXPECT_EQ(reqs[1].body, "hello");
   EXPECT_EQ(reqs[0].connection, reqs[1].connection);
+  ASSERT_EQ(server.RequestsTo("/a").size(), 1u);
+  EXPECT_EQ(server.RequestsTo("/a")[0].raw, get);
   EXPECT_EQ(server.ConnectionCount(), 1);
 }
 
@@ -244,14 +246,18 @@ TEST(HttpTestServer, MisbehavesOnPurpose) {
     ASSERT_TRUE(c.ReadToEnd(r));
     EXPECT_EQ(r, "");
     // Wine ends the stream before the reset arrives; Windows reports the reset.
-    if (!testenv::RunningUnderWine()) EXPECT_EQ(c.lastError, WSAECONNRESET);
+    if (!testenv::RunningUnderWine()) {
+      EXPECT_EQ(c.lastError, WSAECONNRESET);
+    }
   }
   {
     RawClient c(server.Port());
     c.Send("GET /resetmid HTTP/1.1\r\nHost: x\r\n\r\n");
     std::string r;
     ASSERT_TRUE(c.ReadToEnd(r));
-    if (!testenv::RunningUnderWine()) EXPECT_EQ(c.lastError, WSAECONNRESET);
+    if (!testenv::RunningUnderWine()) {
+      EXPECT_EQ(c.lastError, WSAECONNRESET);
+    }
     EXPECT_EQ(r.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
     EXPECT_NE(r.find("Content-Length: 10\r\n"), std::string::npos);
     EXPECT_EQ(BodyOf(r), "012");
@@ -312,6 +318,35 @@ TEST(HttpTestServer, ServesSeveralConnectionsAtOnce) {
   for (auto& t : threads) t.join();
   for (const auto& b : bodies) EXPECT_EQ(b, "together");
   EXPECT_EQ(server.ConnectionCount(), 6);
+}
+
+TEST(HttpTestServer, AFixedPortCanBeTakenAgainAfterAStop) {
+  // Test programs start the sample sites on fixed ports one test after another; connections
+  // the server closed first must not keep the port from the next server.
+  int port;
+  {
+    HttpTestServer first;
+    first.Route("GET", "/c", HttpTestServer::Reply{200, "text/plain", "c"});
+    ASSERT_TRUE(first.Start(0));
+    port = first.Port();
+    for (int i = 0; i < 3; ++i) {
+      RawClient c(port);
+      c.Send("GET /c HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+      std::string r;
+      EXPECT_TRUE(c.ReadToEnd(r));
+      EXPECT_EQ(BodyOf(r), "c");
+    }
+  }
+  for (int round = 0; round < 2; ++round) {
+    HttpTestServer again;
+    again.Route("GET", "/c", HttpTestServer::Reply{200, "text/plain", "again"});
+    ASSERT_TRUE(again.Start(port)) << "round " << round;
+    RawClient c(port);
+    c.Send("GET /c HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    std::string r;
+    EXPECT_TRUE(c.ReadToEnd(r));
+    EXPECT_EQ(BodyOf(r), "again");
+  }
 }
 
 TEST(HttpTestServer, FixedPortInUseIsRefused) {

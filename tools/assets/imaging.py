@@ -9,6 +9,7 @@ segments to reach an exact size).
 """
 
 import math
+import operator
 import struct
 import zlib
 
@@ -26,10 +27,13 @@ def mix(a, b, t):
 
 
 class Canvas:
-    def __init__(self, width, height, colour=(255, 255, 255)):
+    """RGB, or RGBA with straight (not premultiplied) alpha when `alpha` is given."""
+
+    def __init__(self, width, height, colour=(255, 255, 255), alpha=None):
         self.width = width
         self.height = height
         self.px = [list(map(float, colour)) for _ in range(width * height)]
+        self.alpha = None if alpha is None else [float(alpha)] * (width * height)
 
     # Fills with a colour given per pixel by fn(x, y) -> (r, g, b).
     def shade(self, fn):
@@ -41,9 +45,18 @@ class Canvas:
     def blend(self, x, y, colour, alpha):
         if alpha <= 0.0 or x < 0 or y < 0 or x >= self.width or y >= self.height:
             return
-        p = self.px[y * self.width + x]
+        n = y * self.width + x
+        p = self.px[n]
+        if self.alpha is None:
+            for i in range(3):
+                p[i] += (colour[i] - p[i]) * alpha
+            return
+        # Source over, straight alpha.
+        below = self.alpha[n] * (1.0 - alpha)
+        total = alpha + below
         for i in range(3):
-            p[i] += (colour[i] - p[i]) * alpha
+            p[i] = (colour[i] * alpha + p[i] * below) / total
+        self.alpha[n] = total
 
     # Draws the shape whose signed distance (negative inside) is sdf(x, y), with pixel
     # centres at x + 0.5; colour may be a function of the pixel for gradients.
@@ -95,10 +108,15 @@ class Canvas:
         self.fill_sdf(sdf, colour, (x, y, x + w, y + h), opacity)
 
     # A sharp-edged rectangle of whole pixels.
-    def rect(self, x, y, w, h, colour):
+    def rect(self, x, y, w, h, colour, opacity=1.0):
         for yy in range(max(0, y), min(self.height, y + h)):
             for xx in range(max(0, x), min(self.width, x + w)):
-                self.px[yy * self.width + xx] = list(map(float, colour))
+                if opacity >= 1.0:
+                    self.px[yy * self.width + xx] = list(map(float, colour))
+                    if self.alpha is not None:
+                        self.alpha[yy * self.width + xx] = 1.0
+                else:
+                    self.blend(xx, yy, colour, opacity)
 
     def text(self, x, y, s, scale, colour):
         """Writes s in the 5 x 7 pixel font, each font pixel scale x scale."""
@@ -121,6 +139,14 @@ class Canvas:
         for p in self.px:
             for v in p:
                 out.append(int(_clamp(round(v), 0, 255)))
+        return bytes(out)
+
+    def rgba_bytes(self):
+        out = bytearray()
+        for p, a in zip(self.px, self.alpha or [1.0] * len(self.px)):
+            for v in p:
+                out.append(int(_clamp(round(v), 0, 255)))
+            out.append(int(_clamp(round(a * 255), 0, 255)))
         return bytes(out)
 
     def rgb_tuples(self):
@@ -336,16 +362,27 @@ def _png_chunk(kind, data):
     return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xFFFFFFFF)
 
 
-def png_encode_rgba(width, height, rgba):
+def png_encode_rgba(width, height, rgba, size=None, comment=b''):
+    """An RGBA PNG; `size` pads it to exactly that many bytes with a tEXt comment."""
     raw = bytearray()
     stride = width * 4
     for y in range(height):
         raw.append(0)
         raw += rgba[y * stride:(y + 1) * stride]
-    return (b'\x89PNG\r\n\x1a\n'
-            + _png_chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 6, 0, 0, 0))
-            + _png_chunk(b'IDAT', zlib.compress(bytes(raw), 9))
-            + _png_chunk(b'IEND', b''))
+    head = (b'\x89PNG\r\n\x1a\n'
+            + _png_chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 6, 0, 0, 0)))
+    body = _png_chunk(b'IDAT', zlib.compress(bytes(raw), 9)) + _png_chunk(b'IEND', b'')
+    text = b''
+    if size is not None:
+        need = size - len(head) - len(body) - 12 - len(b'Comment\0')
+        if need < 0:
+            raise ValueError('PNG too large for %d bytes' % size)
+        fill = comment or b' '
+        text = _png_chunk(b'tEXt', b'Comment\0' + (fill * (need // len(fill) + 1))[:need])
+    data = head + text + body
+    if size is not None:
+        assert len(data) == size
+    return data
 
 
 # ----------------------------------------------------------------------------------------
@@ -397,21 +434,6 @@ def _scaled_q(table, quality):
     quality = max(1, min(100, quality))
     scale = 5000 // quality if quality < 50 else 200 - quality * 2
     return [max(1, min(255, (t * scale + 50) // 100)) for t in table]
-
-
-def _fdct(block):
-    tmp = [0.0] * 64
-    for y in range(8):
-        row = block[y * 8:y * 8 + 8]
-        for u in range(8):
-            cu = _COS[u]
-            tmp[y * 8 + u] = sum(row[x] * cu[x] for x in range(8))
-    out = [0.0] * 64
-    for u in range(8):
-        for v in range(8):
-            cv = _COS[v]
-            out[v * 8 + u] = sum(tmp[y * 8 + u] * cv[y] for y in range(8))
-    return out
 
 
 def _category(v):
@@ -523,21 +545,34 @@ def jpeg_encode(width, height, rgb, quality=75, size=None, comment=b''):
         planes[1].append(-0.168736 * r - 0.331264 * g + 0.5 * b)
         planes[2].append(0.5 * r - 0.418688 * g - 0.081312 * b)
     bw, bh = (width + 7) // 8, (height + 7) // 8
+    # Basis rows with the quantiser folded in, one per coefficient in zigzag order.
+    basis = []
+    for q in qt:
+        rows = []
+        for k in range(64):
+            n = ZIGZAG[k]
+            v, u = divmod(n, 8)
+            rows.append([_COS[u][x] * _COS[v][y] / q[k] for y in range(8) for x in range(8)])
+        basis.append(rows)
+    dc_gain = [basis[0][0][0], basis[1][0][0]]
     # Quantised blocks in scan order: for each MCU, Y, Cb, Cr.
     blocks = []
     for by in range(bh):
+        rows_y = [min(height - 1, by * 8 + y) * width for y in range(8)]
         for bx in range(bw):
+            cols = [min(width - 1, bx * 8 + x) for x in range(8)]
             for c in range(3):
                 plane = planes[c]
-                block = []
-                for y in range(8):
-                    sy = min(height - 1, by * 8 + y)
-                    for x in range(8):
-                        sx = min(width - 1, bx * 8 + x)
-                        block.append(plane[sy * width + sx])
-                coef = _fdct(block)
-                q = qt[0 if c == 0 else 1]
-                blocks.append((c, [int(round(coef[ZIGZAG[k]] / q[k])) for k in range(64)]))
+                block = [plane[r + s] for r in rows_y for s in cols]
+                t = 0 if c == 0 else 1
+                first = block[0]
+                if block.count(first) == 64:
+                    # A flat block has only its DC term.
+                    zz = [0] * 64
+                    zz[0] = int(round(first * 64 * dc_gain[t]))
+                else:
+                    zz = [int(round(sum(map(operator.mul, block, row)))) for row in basis[t]]
+                blocks.append((c, zz))
     # Pass 1: symbol statistics; pass 2: the entropy-coded data.
     def symbols():
         pred = [0, 0, 0]

@@ -1,6 +1,8 @@
 // SidePanel's definition: fixed controls, the letter index family and the cover-tile family.
 #include "app/windows/side_panel.h"
 
+#include "assets/assets.h"
+
 namespace SidePanel {
 
 using tk::Kind;
@@ -36,7 +38,7 @@ tk::WindowDef Build() {
            .events = {{tk::kEventSelectionChanged, On动漫组合框SelectionChanged}}},
           // The magnifier's stored picture is shown at its own size.
           {.id = 放大镜图片框, .name = "放大镜图片框", .kind = Kind::PictureBox, .left = 9, .top = 75, .width = 22, .height = 27,
-           .stretch = false},
+           .picture = MagnifierPicture, .stretch = false},
           // Fills the gap between the magnifier and the search box.
           {.id = 标签27, .name = "标签27", .kind = Kind::Label, .left = 31, .top = 78, .width = 8, .height = 22,
            .backColor = kWhite},

@@ -40,6 +40,9 @@ struct RectI {
 struct SizeF {
   float width = 0, height = 0;
 };
+// The integer point record (x, y: 32-bit signed, in that order) is the drawing surface's;
+// the library only passes it on by reference.
+struct 点;
 
 // Starts GDI+ for the instance and keeps its token. Always returns 0; the status is not looked at.
 int StartGdiplus(GraphicsLibrary& library);

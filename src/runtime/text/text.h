@@ -9,6 +9,12 @@
 #include <string>
 #include <vector>
 
+// <windows.h> maps FindText to the common dialog's FindTextA; ours is the text search.
+// Include this header after any Windows header.
+#ifdef FindText
+#undef FindText
+#endif
+
 using Text = std::string;
 using Bytes = std::vector<uint8_t>;
 using TextList = std::vector<Text>;

@@ -1,0 +1,28 @@
+// The built-in view's document object model as COM objects.
+//
+// Documents, elements and collections are real IDispatch objects; member names are matched
+// without regard to letter case, as the browser's object model does. An element or collection
+// keeps its document (and so the whole tree) alive. A document also answers QueryInterface for
+// IID_IHTMLDocument with itself. Texts cross the boundary as BSTRs (code page 936 on our side).
+#pragma once
+
+#include <windows.h>
+#include <oaidl.h>
+
+#include <memory>
+
+#include "runtime/htmlview/html_tree.h"
+
+namespace htmldom {
+
+// A new document over tree with one reference, owned by the caller; url is its address.
+IDispatch* CreateDocument(std::unique_ptr<htmltree::Tree> tree, const Text& url);
+
+// The tree behind a document made by CreateDocument, or null for any other object.
+htmltree::Tree* TreeOf(IDispatch* document);
+
+// GBK text <-> BSTR (code page 936).
+BSTR ToBstr(const Text& text);
+Text FromBstr(BSTR text);
+
+}  // namespace htmldom

@@ -1,0 +1,978 @@
+#include "runtime/htmlview/html_tree.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace htmltree {
+namespace {
+
+bool IsSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+bool IsAsciiLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsAsciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+char LowerByte(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+bool InList(const Text& name, std::initializer_list<const char*> list) {
+  for (const char* item : list)
+    if (name == item) return true;
+  return false;
+}
+
+bool IsVoid(const Text& name) {
+  return InList(name, {"area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr",
+                       "img", "input", "isindex", "keygen", "link", "meta", "param", "source",
+                       "track", "wbr", "nextid", "spacer", "image"});
+}
+// Elements whose content is taken as text up to their end tag.
+bool IsRawText(const Text& name) {
+  return InList(name, {"script", "style", "xmp", "iframe", "noembed", "noframes", "textarea",
+                       "title", "plaintext"});
+}
+// Raw text that serialises without escaping (textarea and title are escaped).
+bool IsUnescapedRawText(const Text& name) {
+  return InList(name, {"script", "style", "xmp", "iframe", "noembed", "noframes", "plaintext"});
+}
+bool IsHeadElement(const Text& name) {
+  return InList(name, {"title", "meta", "link", "script", "style", "base", "basefont", "bgsound"});
+}
+bool ClosesParagraph(const Text& name) {
+  return InList(name, {"p", "div", "ul", "ol", "dl", "table", "h1", "h2", "h3", "h4", "h5", "h6",
+                       "pre", "blockquote", "form", "hr", "address", "center", "dir", "menu",
+                       "fieldset", "listing", "xmp", "section", "article", "nav", "header",
+                       "footer", "aside", "figure", "details", "main", "plaintext", "li", "dt",
+                       "dd"});
+}
+bool IsScopeBoundary(const Text& name) {
+  return InList(name, {"html", "body", "table", "td", "th", "caption", "button", "object",
+                       "applet", "marquee", "select"});
+}
+bool IsHeading(const Text& name) {
+  return name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6';
+}
+
+// Code point to GBK; one that GBK lacks becomes "?".
+void AppendCodePoint(Text& out, unsigned long cp) {
+  if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    out += '?';
+    return;
+  }
+  if (cp == 0xA0) {  // no-break space: GBK has none
+    out += ' ';
+    return;
+  }
+  if (cp < 0x80) {
+    out += char(cp);
+    return;
+  }
+  wchar_t wide[2];
+  int n = 1;
+  if (cp >= 0x10000) {
+    cp -= 0x10000;
+    wide[0] = wchar_t(0xD800 + (cp >> 10));
+    wide[1] = wchar_t(0xDC00 + (cp & 0x3FF));
+    n = 2;
+  } else {
+    wide[0] = wchar_t(cp);
+  }
+  char buffer[8];
+  BOOL usedDefault = FALSE;
+  int len = WideCharToMultiByte(936, 0, wide, n, buffer, sizeof buffer, nullptr, &usedDefault);
+  if (len <= 0 || usedDefault) {
+    out += '?';
+    return;
+  }
+  out.append(buffer, size_t(len));
+}
+
+struct NamedEntity {
+  const char* name;
+  unsigned short cp;
+};
+const NamedEntity kEntities[] = {
+    {"amp", '&'},      {"lt", '<'},         {"gt", '>'},        {"quot", '"'},
+    {"apos", '\''},    {"nbsp", 0xA0},      {"copy", 0xA9},     {"reg", 0xAE},
+    {"middot", 0xB7},  {"times", 0xD7},     {"divide", 0xF7},   {"laquo", 0xAB},
+    {"raquo", 0xBB},   {"deg", 0xB0},       {"plusmn", 0xB1},   {"sect", 0xA7},
+    {"para", 0xB6},    {"yen", 0xA5},       {"cent", 0xA2},     {"pound", 0xA3},
+    {"hellip", 0x2026}, {"mdash", 0x2014},  {"ndash", 0x2013},  {"lsquo", 0x2018},
+    {"rsquo", 0x2019}, {"ldquo", 0x201C},   {"rdquo", 0x201D},  {"bull", 0x2022},
+    {"trade", 0x2122}, {"larr", 0x2190},    {"rarr", 0x2192},   {"uarr", 0x2191},
+    {"darr", 0x2193},  {"emsp", 0x2003},    {"ensp", 0x2002},   {"thinsp", 0x2009},
+};
+
+// Decodes character references in [begin, end).
+Text DecodeEntities(const char* begin, const char* end) {
+  Text out;
+  out.reserve(size_t(end - begin));
+  const char* p = begin;
+  while (p < end) {
+    const char* amp = static_cast<const char*>(memchr(p, '&', size_t(end - p)));
+    if (!amp) {
+      out.append(p, end);
+      break;
+    }
+    out.append(p, amp);
+    p = amp + 1;
+    if (p < end && *p == '#') {
+      const char* q = p + 1;
+      bool hex = q < end && (*q == 'x' || *q == 'X');
+      if (hex) ++q;
+      unsigned long cp = 0;
+      const char* digits = q;
+      while (q < end && (hex ? isxdigit(static_cast<unsigned char>(*q)) != 0 : IsAsciiDigit(*q))) {
+        unsigned d = IsAsciiDigit(*q) ? unsigned(*q - '0') : unsigned(LowerByte(*q) - 'a' + 10);
+        if (cp <= 0x10FFFF) cp = cp * (hex ? 16 : 10) + d;
+        ++q;
+      }
+      if (q == digits) {
+        out += '&';
+        continue;
+      }
+      if (q < end && *q == ';') ++q;
+      AppendCodePoint(out, cp);
+      p = q;
+      continue;
+    }
+    const char* q = p;
+    while (q < end && q - p < 10 && (IsAsciiLetter(*q) || IsAsciiDigit(*q))) ++q;
+    bool found = false;
+    for (const NamedEntity& e : kEntities) {
+      size_t len = strlen(e.name);
+      if (size_t(q - p) >= len && memcmp(p, e.name, len) == 0 &&
+          (size_t(q - p) == len)) {
+        AppendCodePoint(out, e.cp);
+        p += len;
+        if (p < end && *p == ';') ++p;
+        found = true;
+        break;
+      }
+    }
+    if (!found) out += '&';
+  }
+  return out;
+}
+
+const char* FindCaseless(const char* p, const char* end, const char* what) {
+  size_t len = strlen(what);
+  while (size_t(end - p) >= len) {
+    const char* hit = static_cast<const char*>(memchr(p, what[0], size_t(end - p) - len + 1));
+    if (!hit) return nullptr;
+    bool same = true;
+    for (size_t i = 1; i < len && same; ++i) same = LowerByte(hit[i]) == what[i];
+    if (same) return hit;
+    p = hit + 1;
+  }
+  return nullptr;
+}
+
+struct Token {
+  enum Kind { StartTag, EndTag, Characters, CommentToken, DoctypeToken, End } kind = End;
+  Text name;
+  Text data;
+  std::vector<Attribute> attributes;
+};
+
+class Tokenizer {
+ public:
+  Tokenizer(const char* data, size_t size) : p_(data), end_(data + size) {}
+
+  // Call after a start tag of a raw-text element: the content up to its end tag.
+  void ReadRawText(const Text& name, Token& token) {
+    token.kind = Token::Characters;
+    token.data.clear();
+    if (name == "plaintext") {
+      token.data.assign(p_, end_);
+      p_ = end_;
+      return;
+    }
+    Text closer = "</" + name;
+    const char* q = p_;
+    while (true) {
+      const char* hit = FindCaseless(q, end_, closer.c_str());
+      if (!hit) {
+        token.data.assign(p_, end_);
+        p_ = end_;
+        return;
+      }
+      const char* after = hit + closer.size();
+      if (after >= end_ || IsSpace(*after) || *after == '/' || *after == '>') {
+        if (name == "textarea" || name == "title")
+          token.data = DecodeEntities(p_, hit);
+        else
+          token.data.assign(p_, hit);
+        p_ = hit;  // the end tag comes as the next token
+        return;
+      }
+      q = hit + 1;
+    }
+  }
+
+  const char* Position() const { return p_; }
+  const char* End() const { return end_; }
+  void SkipToEnd() { p_ = end_; }
+
+  bool Next(Token& token) {
+    token.attributes.clear();
+    token.name.clear();
+    token.data.clear();
+    while (p_ < end_) {
+      if (*p_ != '<') {
+        const char* lt = static_cast<const char*>(memchr(p_, '<', size_t(end_ - p_)));
+        const char* stop = lt ? lt : end_;
+        token.kind = Token::Characters;
+        token.data = DecodeEntities(p_, stop);
+        p_ = stop;
+        return true;
+      }
+      const char* q = p_ + 1;
+      if (q < end_ && *q == '!') {
+        if (end_ - q >= 3 && q[1] == '-' && q[2] == '-') {
+          const char* body = q + 3;
+          const char* close = body;
+          const char* hit = nullptr;
+          while (close < end_) {
+            hit = static_cast<const char*>(memchr(close, '-', size_t(end_ - close)));
+            if (!hit || end_ - hit < 3) {
+              hit = nullptr;
+              break;
+            }
+            if (hit[1] == '-' && hit[2] == '>') break;
+            close = hit + 1;
+            hit = nullptr;
+          }
+          token.kind = Token::CommentToken;
+          if (hit) {
+            token.data.assign(body, hit);
+            p_ = hit + 3;
+          } else {
+            token.data.assign(body, end_);
+            p_ = end_;
+          }
+          return true;
+        }
+        const char* gt = static_cast<const char*>(memchr(q, '>', size_t(end_ - q)));
+        const char* stop = gt ? gt : end_;
+        Text content(q + 1, stop);
+        p_ = gt ? gt + 1 : end_;
+        if (AsciiLower(content.substr(0, 7)) == "doctype") {
+          token.kind = Token::DoctypeToken;
+          token.data = content;
+        } else {
+          token.kind = Token::CommentToken;
+          token.data = content;
+        }
+        return true;
+      }
+      if (q < end_ && *q == '?') {
+        const char* gt = static_cast<const char*>(memchr(q, '>', size_t(end_ - q)));
+        token.kind = Token::CommentToken;
+        token.data.assign(q, gt ? gt : end_);
+        p_ = gt ? gt + 1 : end_;
+        return true;
+      }
+      if (q < end_ && *q == '/') {
+        ++q;
+        if (q < end_ && IsAsciiLetter(*q)) {
+          const char* nameStart = q;
+          while (q < end_ && !IsSpace(*q) && *q != '/' && *q != '>') ++q;
+          token.kind = Token::EndTag;
+          token.name = AsciiLower(Text(nameStart, q));
+          const char* gt = static_cast<const char*>(memchr(q, '>', size_t(end_ - q)));
+          p_ = gt ? gt + 1 : end_;
+          return true;
+        }
+        if (q < end_ && *q == '>') {  // "</>" is dropped
+          p_ = q + 1;
+          continue;
+        }
+        const char* gt = static_cast<const char*>(memchr(q, '>', size_t(end_ - q)));
+        token.kind = Token::CommentToken;
+        token.data.assign(q, gt ? gt : end_);
+        p_ = gt ? gt + 1 : end_;
+        return true;
+      }
+      if (q < end_ && IsAsciiLetter(*q)) {
+        ReadStartTag(q, token);
+        return true;
+      }
+      // A "<" that starts no tag is text.
+      const char* lt = q < end_ ? static_cast<const char*>(memchr(q, '<', size_t(end_ - q))) : nullptr;
+      const char* stop = lt ? lt : end_;
+      token.kind = Token::Characters;
+      token.data = DecodeEntities(p_, stop);
+      p_ = stop;
+      return true;
+    }
+    token.kind = Token::End;
+    return false;
+  }
+
+ private:
+  void ReadStartTag(const char* q, Token& token) {
+    const char* nameStart = q;
+    while (q < end_ && !IsSpace(*q) && *q != '/' && *q != '>') ++q;
+    token.kind = Token::StartTag;
+    token.name = AsciiLower(Text(nameStart, q));
+    while (q < end_) {
+      while (q < end_ && (IsSpace(*q) || *q == '/')) ++q;
+      if (q >= end_) break;
+      if (*q == '>') {
+        ++q;
+        break;
+      }
+      const char* attrStart = q;
+      ++q;  // the first character may be anything, "=" included
+      while (q < end_ && !IsSpace(*q) && *q != '/' && *q != '>' && *q != '=') ++q;
+      Attribute attribute;
+      attribute.name = AsciiLower(Text(attrStart, q));
+      const char* r = q;
+      while (r < end_ && IsSpace(*r)) ++r;
+      if (r < end_ && *r == '=') {
+        ++r;
+        while (r < end_ && IsSpace(*r)) ++r;
+        if (r < end_ && (*r == '"' || *r == '\'')) {
+          char quote = *r++;
+          const char* close = static_cast<const char*>(memchr(r, quote, size_t(end_ - r)));
+          const char* stop = close ? close : end_;
+          attribute.value = DecodeEntities(r, stop);
+          q = close ? close + 1 : end_;
+        } else {
+          const char* valueStart = r;
+          while (r < end_ && !IsSpace(*r) && *r != '>') ++r;
+          attribute.value = DecodeEntities(valueStart, r);
+          q = r;
+        }
+      } else {
+        attribute.hasValue = false;
+      }
+      bool duplicate = false;
+      for (const Attribute& a : token.attributes) duplicate = duplicate || a.name == attribute.name;
+      if (!duplicate) token.attributes.push_back(std::move(attribute));
+    }
+    p_ = q;
+  }
+
+  const char* p_;
+  const char* end_;
+};
+
+class TreeBuilder {
+ public:
+  TreeBuilder(Tree& tree, Node* context) : tree_(tree) {
+    if (context) {  // fragment: everything goes into context
+      stack_.push_back(context);
+      bodyMode_ = true;
+      fragment_ = true;
+      return;
+    }
+    html_ = tree_.DocumentElement();
+    head_ = tree_.Head();
+    stack_.push_back(html_);
+    stack_.push_back(head_);
+  }
+
+  void Run(const char* data, size_t size) {
+    Tokenizer tokenizer(data, size);
+    Token token;
+    while (tokenizer.Next(token)) {
+      if (tree_.NodeCount() >= kMaxNodes) {
+        // Enough nodes: the rest of the page is one text node.
+        EnterBody();
+        AppendText(Text(tokenizer.Position(), tokenizer.End()));
+        tokenizer.SkipToEnd();
+        break;
+      }
+      Process(token);
+      if (token.kind == Token::StartTag && pendingRawText_) {
+        pendingRawText_ = false;
+        Token raw;
+        tokenizer.ReadRawText(rawTextName_, raw);
+        if (!raw.data.empty()) {
+          Node* text = tree_.NewNode(NodeKind::TextNode);
+          text->data = std::move(raw.data);
+          Tree::AppendChild(rawTextElement_, text);
+        }
+      }
+    }
+    if (!fragment_) EnterBody();
+  }
+
+ private:
+  Node* Current() const { return stack_.back(); }
+
+  void EnterBody() {
+    if (bodyMode_) return;
+    bodyMode_ = true;
+    while (stack_.size() > 1) stack_.pop_back();
+    Node* body = tree_.Body();
+    if (!body) {
+      body = tree_.NewNode(NodeKind::Element, "body");
+      Tree::AppendChild(html_, body);
+    }
+    stack_.push_back(body);
+  }
+
+  void MergeAttributes(Node* node, const std::vector<Attribute>& attributes) {
+    for (const Attribute& a : attributes)
+      if (!node->FindAttribute(a.name)) node->attributes.push_back(a);
+  }
+
+  void AppendText(const Text& text) {
+    if (text.empty()) return;
+    Node* parent = Current();
+    if (!parent->children.empty() && parent->children.back()->kind == NodeKind::TextNode) {
+      parent->children.back()->data += text;
+      return;
+    }
+    Node* node = tree_.NewNode(NodeKind::TextNode);
+    node->data = text;
+    Tree::AppendChild(parent, node);
+  }
+
+  // Pops up to and including the innermost open element named name, when one is open below
+  // the nearest scope boundary; returns whether it was.
+  bool CloseIfOpen(std::initializer_list<const char*> names,
+                   std::initializer_list<const char*> boundaries) {
+    for (size_t i = stack_.size(); i-- > 1;) {
+      const Text& n = stack_[i]->name;
+      if (InList(n, names)) {
+        stack_.resize(i);
+        return true;
+      }
+      if (InList(n, boundaries) || IsScopeBoundary(n)) return false;
+    }
+    return false;
+  }
+
+  Node* InsertElement(const Text& name, const std::vector<Attribute>& attributes) {
+    Node* node = tree_.NewNode(NodeKind::Element, name);
+    node->attributes = attributes;
+    Tree::AppendChild(Current(), node);
+    if (!IsVoid(name) && int(stack_.size()) < kMaxDepth) stack_.push_back(node);
+    if (IsRawText(name)) {
+      pendingRawText_ = true;
+      rawTextName_ = name;
+      rawTextElement_ = node;
+      if (stack_.back() == node) stack_.pop_back();  // its content comes as one text node
+    }
+    return node;
+  }
+
+  void Process(const Token& token) {
+    switch (token.kind) {
+      case Token::Characters:
+        if (!bodyMode_) {
+          size_t i = 0;
+          while (i < token.data.size() && IsSpace(token.data[i])) ++i;
+          if (i == token.data.size()) return;  // white space before the body is dropped
+          EnterBody();
+          AppendText(token.data.substr(i));
+          return;
+        }
+        AppendText(token.data);
+        return;
+      case Token::CommentToken: {
+        Node* node = tree_.NewNode(NodeKind::Comment);
+        node->data = token.data;
+        Tree::AppendChild(Current(), node);
+        return;
+      }
+      case Token::DoctypeToken: {
+        if (fragment_ || sawContent_) return;
+        Node* node = tree_.NewNode(NodeKind::Doctype);
+        node->data = token.data;
+        Node* root = tree_.Root();
+        root->children.insert(root->children.begin(), node);
+        node->parent = root;
+        return;
+      }
+      case Token::StartTag:
+        sawContent_ = true;
+        StartTag(token);
+        return;
+      case Token::EndTag:
+        sawContent_ = true;
+        EndTag(token);
+        return;
+      case Token::End:
+        return;
+    }
+  }
+
+  void StartTag(const Token& token) {
+    const Text& name = token.name;
+    if (!fragment_) {
+      if (name == "html") {
+        MergeAttributes(html_, token.attributes);
+        return;
+      }
+      if (!bodyMode_) {
+        if (name == "head") {
+          MergeAttributes(head_, token.attributes);
+          return;
+        }
+        if (IsHeadElement(name) && !afterHead_) {
+          InsertElement(name, token.attributes);
+          return;
+        }
+        if (name == "body" || name == "frameset") {
+          if (!tree_.Body()) {
+            Node* body = tree_.NewNode(NodeKind::Element, name);
+            body->attributes = token.attributes;
+            Tree::AppendChild(html_, body);
+          }
+          EnterBody();
+          return;
+        }
+        EnterBody();
+      } else if (name == "body" || name == "head") {
+        if (name == "body" && tree_.Body()) MergeAttributes(tree_.Body(), token.attributes);
+        return;
+      }
+    }
+    // Implied end tags, much as browsers close them.
+    if (ClosesParagraph(name)) CloseIfOpen({"p"}, {});
+    if (name == "li") CloseIfOpen({"li"}, {"ul", "ol"});
+    if (name == "dt" || name == "dd") CloseIfOpen({"dt", "dd"}, {"dl"});
+    if (name == "option" || name == "optgroup") {
+      if (Current()->name == "option") stack_.pop_back();
+      if (name == "optgroup" && Current()->name == "optgroup") stack_.pop_back();
+    }
+    if (IsHeading(name) && IsHeading(Current()->name)) stack_.pop_back();
+    if (name == "a") CloseIfOpen({"a"}, {});
+    if (name == "tr") {
+      CloseIfOpen({"tr"}, {"tbody", "thead", "tfoot"});
+      if (Current()->name == "table") InsertElement("tbody", {});
+    }
+    if (name == "td" || name == "th") {
+      CloseIfOpen({"td", "th"}, {"tr"});
+      if (Current()->name == "table") InsertElement("tbody", {});
+      if (InList(Current()->name, {"tbody", "thead", "tfoot"})) InsertElement("tr", {});
+    }
+    if (name == "tbody" || name == "thead" || name == "tfoot")
+      CloseIfOpen({"tbody", "thead", "tfoot"}, {});
+    InsertElement(name, token.attributes);
+  }
+
+  void EndTag(const Token& token) {
+    const Text& name = token.name;
+    if (!fragment_ && !bodyMode_) {
+      if (name == "head") {
+        afterHead_ = true;
+        while (stack_.size() > 1) stack_.pop_back();
+        return;
+      }
+      if (name == "title" || name == "style" || name == "script") return;
+      if (name != "body" && name != "html" && name != "br") return;  // stray: dropped
+      EnterBody();
+    }
+    if (name == "body" || name == "html") return;  // later content still goes in the body
+    if (name == "br") {
+      InsertElement("br", {});
+      return;
+    }
+    for (size_t i = stack_.size(); i-- > 1;) {
+      if (stack_[i]->name == name) {
+        if (fragment_ && i == 0) return;
+        stack_.resize(i);
+        return;
+      }
+      // A table cell or table ends only with its own end tag.
+      if (InList(stack_[i]->name, {"table", "td", "th"}) && !InList(name, {"table", "tbody", "thead", "tfoot", "tr", "td", "th"}))
+        break;
+    }
+  }
+
+  Tree& tree_;
+  std::vector<Node*> stack_;
+  Node* html_ = nullptr;
+  Node* head_ = nullptr;
+  bool bodyMode_ = false;
+  bool afterHead_ = false;
+  bool fragment_ = false;
+  bool sawContent_ = false;
+  bool pendingRawText_ = false;
+  Text rawTextName_;
+  Node* rawTextElement_ = nullptr;
+};
+
+void AppendEscaped(Text& out, const Text& text, bool attribute) {
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': if (attribute) out += c; else out += "&lt;"; break;
+      case '>': if (attribute) out += c; else out += "&gt;"; break;
+      case '"': if (attribute) out += "&quot;"; else out += c; break;
+      default: out += c;
+    }
+  }
+}
+
+bool IsBareValue(const Text& value) {
+  if (value.empty()) return false;
+  for (unsigned char c : value)
+    if (!IsAsciiLetter(c) && !IsAsciiDigit(c) && c != '-' && c != '_') return false;
+  return true;
+}
+
+void AppendStartTag(Text& out, const Node* node) {
+  out += '<';
+  out += AsciiUpper(node->name);
+  for (const Attribute& a : node->attributes) {
+    out += ' ';
+    out += a.name;
+    if (!a.hasValue) continue;
+    out += '=';
+    if (IsBareValue(a.value)) {
+      out += a.value;
+    } else {
+      out += '"';
+      AppendEscaped(out, a.value, true);
+      out += '"';
+    }
+  }
+  out += '>';
+}
+
+// Serialises node (itself when withSelf) without recursion.
+void Serialise(Text& out, const Node* start, bool withSelf) {
+  struct Frame {
+    const Node* node;
+    size_t next;
+  };
+  std::vector<Frame> stack;
+  auto open = [&](const Node* node) -> bool {  // true when its children follow
+    switch (node->kind) {
+      case NodeKind::TextNode: {
+        const Node* parent = node->parent;
+        if (parent && parent->IsElement() && IsUnescapedRawText(parent->name))
+          out += node->data;
+        else
+          AppendEscaped(out, node->data, false);
+        return false;
+      }
+      case NodeKind::Comment:
+        out += "<!--";
+        out += node->data;
+        out += "-->";
+        return false;
+      case NodeKind::Doctype:
+        out += "<!";
+        out += node->data;
+        out += '>';
+        return false;
+      case NodeKind::Document:
+        return true;
+      case NodeKind::Element:
+        AppendStartTag(out, node);
+        return !IsVoid(node->name);
+    }
+    return false;
+  };
+  auto close = [&](const Node* node) {
+    if (node->IsElement()) {
+      out += "</";
+      out += AsciiUpper(node->name);
+      out += '>';
+    }
+  };
+  if (withSelf) {
+    if (!open(start)) return;
+  }
+  stack.push_back({start, 0});
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next >= top.node->children.size()) {
+      const Node* done = top.node;
+      stack.pop_back();
+      if (withSelf || !stack.empty()) close(done);
+      continue;
+    }
+    const Node* child = top.node->children[top.next++];
+    if (open(child)) stack.push_back({child, 0});
+  }
+}
+
+bool IsBlock(const Text& name) {
+  return InList(name, {"address", "article", "aside", "blockquote", "body", "center", "dd", "dir",
+                       "div", "dl", "dt", "fieldset", "figure", "footer", "form", "h1", "h2", "h3",
+                       "h4", "h5", "h6", "header", "hr", "li", "main", "menu", "nav", "ol", "p",
+                       "pre", "section", "table", "tr", "ul", "caption", "html", "listing", "xmp",
+                       "plaintext", "frameset", "noframes"});
+}
+bool IsHidden(const Text& name) {
+  return InList(name, {"head", "script", "style", "title", "noscript", "template", "meta", "link",
+                       "iframe", "noembed", "object", "applet"});
+}
+bool KeepsWhiteSpace(const Text& name) {
+  return InList(name, {"pre", "textarea", "xmp", "plaintext", "listing"});
+}
+
+class TextWriter {
+ public:
+  void LineBreak() {
+    TrimTrailingSpace();
+    if (!out_.empty() && !EndsWithBreak()) out_ += "\r\n";
+  }
+  void HardBreak() {
+    TrimTrailingSpace();
+    out_ += "\r\n";
+  }
+  void Tab() { out_ += '\t'; }
+  void Append(const Text& text, bool keepSpace) {
+    if (keepSpace) {
+      for (char c : text) {
+        if (c == '\r') continue;
+        if (c == '\n') out_ += "\r\n";
+        else out_ += c;
+      }
+      return;
+    }
+    for (unsigned char c : text) {
+      if (IsSpace(c)) {
+        if (out_.empty() || out_.back() == ' ' || out_.back() == '\n' || out_.back() == '\t') continue;
+        out_ += ' ';
+      } else {
+        out_ += char(c);
+      }
+    }
+  }
+  Text Finish() {
+    while (!out_.empty() && IsSpace(out_.back())) out_.pop_back();
+    return std::move(out_);
+  }
+
+ private:
+  bool EndsWithBreak() const { return out_.size() >= 1 && out_.back() == '\n'; }
+  void TrimTrailingSpace() {
+    while (!out_.empty() && out_.back() == ' ') out_.pop_back();
+  }
+  Text out_;
+};
+
+}  // namespace
+
+Text AsciiLower(const Text& text) {
+  Text out = text;
+  for (char& c : out) c = LowerByte(c);
+  return out;
+}
+
+Text AsciiUpper(const Text& text) {
+  Text out = text;
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return out;
+}
+
+const Attribute* Node::FindAttribute(const Text& lowerName) const {
+  for (const Attribute& a : attributes)
+    if (a.name == lowerName) return &a;
+  return nullptr;
+}
+
+Text Node::GetAttribute(const Text& lowerName) const {
+  const Attribute* a = FindAttribute(lowerName);
+  return a ? a->value : Text();
+}
+
+void Node::SetAttribute(const Text& lowerName, const Text& value) {
+  for (Attribute& a : attributes) {
+    if (a.name == lowerName) {
+      a.value = value;
+      a.hasValue = true;
+      return;
+    }
+  }
+  attributes.push_back({lowerName, value, true});
+}
+
+bool Node::RemoveAttribute(const Text& lowerName) {
+  for (size_t i = 0; i < attributes.size(); ++i) {
+    if (attributes[i].name == lowerName) {
+      attributes.erase(attributes.begin() + long(i));
+      return true;
+    }
+  }
+  return false;
+}
+
+Tree::Tree() {
+  root_ = NewNode(NodeKind::Document);
+  Node* html = NewNode(NodeKind::Element, "html");
+  AppendChild(root_, html);
+  AppendChild(html, NewNode(NodeKind::Element, "head"));
+}
+
+Node* Tree::NewNode(NodeKind kind, const Text& name) {
+  nodes_.emplace_back();
+  Node* node = &nodes_.back();
+  node->kind = kind;
+  node->name = name;
+  return node;
+}
+
+Node* Tree::DocumentElement() const {
+  for (Node* child : root_->children)
+    if (child->Is("html")) return child;
+  return nullptr;
+}
+
+Node* Tree::Head() const {
+  Node* html = DocumentElement();
+  if (!html) return nullptr;
+  for (Node* child : html->children)
+    if (child->Is("head")) return child;
+  return nullptr;
+}
+
+Node* Tree::Body() const {
+  Node* html = DocumentElement();
+  if (!html) return nullptr;
+  for (Node* child : html->children)
+    if (child->Is("body") || child->Is("frameset")) return child;
+  return nullptr;
+}
+
+void Tree::Detach(Node* node) {
+  Node* parent = node->parent;
+  if (!parent) return;
+  auto& siblings = parent->children;
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), node), siblings.end());
+  node->parent = nullptr;
+}
+
+void Tree::AppendChild(Node* parent, Node* child) {
+  Detach(child);
+  child->parent = parent;
+  parent->children.push_back(child);
+}
+
+void Tree::SetInnerHtml(Node* parent, const Text& markup) {
+  while (!parent->children.empty()) Detach(parent->children.back());
+  TreeBuilder builder(*this, parent);
+  builder.Run(markup.data(), markup.size());
+  ++version;
+}
+
+void Tree::SetInnerText(Node* parent, const Text& text) {
+  while (!parent->children.empty()) Detach(parent->children.back());
+  if (!text.empty()) {
+    Node* node = NewNode(NodeKind::TextNode);
+    node->data = text;
+    AppendChild(parent, node);
+  }
+  ++version;
+}
+
+void ParseDocument(Tree& tree, const char* data, size_t size) {
+  TreeBuilder builder(tree, nullptr);
+  builder.Run(data, size);
+}
+
+void BuildImageDocument(Tree& tree, const Text& address, const Text& title) {
+  Node* head = tree.Head();
+  Node* titleNode = tree.NewNode(NodeKind::Element, "title");
+  Tree::AppendChild(head, titleNode);
+  if (!title.empty()) {
+    Node* text = tree.NewNode(NodeKind::TextNode);
+    text->data = title;
+    Tree::AppendChild(titleNode, text);
+  }
+  Node* body = tree.NewNode(NodeKind::Element, "body");
+  Tree::AppendChild(tree.DocumentElement(), body);
+  Node* img = tree.NewNode(NodeKind::Element, "img");
+  img->attributes.push_back({"src", address, true});
+  Tree::AppendChild(body, img);
+}
+
+Text OuterHtml(const Node* node) {
+  Text out;
+  if (node) Serialise(out, node, node->kind != NodeKind::Document);
+  return out;
+}
+
+Text InnerHtml(const Node* node) {
+  Text out;
+  if (node) Serialise(out, node, false);
+  return out;
+}
+
+Text InnerText(const Node* node) {
+  if (!node) return Text();
+  if (node->kind == NodeKind::TextNode) return node->data;
+  TextWriter writer;
+  struct Frame {
+    const Node* node;
+    size_t next;
+    bool keepSpace;
+  };
+  std::vector<Frame> stack;
+  bool rootKeeps = node->IsElement() && KeepsWhiteSpace(node->name);
+  stack.push_back({node, 0, rootKeeps});
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next >= top.node->children.size()) {
+      const Node* done = top.node;
+      stack.pop_back();
+      if (done->IsElement() && IsBlock(done->name)) writer.LineBreak();
+      continue;
+    }
+    const Node* child = top.node->children[top.next++];
+    bool keep = top.keepSpace;
+    switch (child->kind) {
+      case NodeKind::TextNode:
+        writer.Append(child->data, keep);
+        break;
+      case NodeKind::Element:
+        if (IsHidden(child->name)) break;
+        if (child->name == "br") {
+          writer.HardBreak();
+          break;
+        }
+        if (child->name == "td" || child->name == "th") {
+          const Node* parent = child->parent;
+          if (parent && !parent->children.empty() && parent->children.front() != child) writer.Tab();
+        }
+        if (IsBlock(child->name)) writer.LineBreak();
+        stack.push_back({child, 0, keep || KeepsWhiteSpace(child->name)});
+        break;
+      default:
+        break;
+    }
+  }
+  return writer.Finish();
+}
+
+Text TextContent(const Node* node) {
+  Text out;
+  if (!node) return out;
+  if (node->kind == NodeKind::TextNode || node->kind == NodeKind::Comment) return node->data;
+  std::vector<std::pair<const Node*, size_t>> stack;
+  stack.emplace_back(node, 0);
+  while (!stack.empty()) {
+    auto& top = stack.back();
+    if (top.second >= top.first->children.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const Node* child = top.first->children[top.second++];
+    if (child->kind == NodeKind::TextNode) out += child->data;
+    else if (child->IsElement()) stack.emplace_back(child, 0);
+  }
+  return out;
+}
+
+std::vector<Node*> ElementsByTagName(const Node* root, const Text& lowerTag) {
+  std::vector<Node*> out;
+  if (!root) return out;
+  bool all = lowerTag.empty() || lowerTag == "*";
+  FindElement(root, [&](Node* node) {
+    if (all || node->name == lowerTag) out.push_back(node);
+    return false;
+  });
+  return out;
+}
+
+}  // namespace htmltree

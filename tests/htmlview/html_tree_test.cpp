@@ -1,0 +1,184 @@
+// The built-in view's parser, serialisation and text, without windows.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "runtime/htmlview/html_tree.h"
+
+using namespace htmltree;
+
+namespace {
+
+Text BodyHtml(const Text& page) {
+  Tree tree;
+  ParseDocument(tree, page);
+  return InnerHtml(tree.Body());
+}
+
+int Depth(const Tree& tree) {
+  int deepest = 0;
+  std::vector<std::pair<const Node*, int>> stack = {{tree.Root(), 0}};
+  while (!stack.empty()) {
+    auto [node, depth] = stack.back();
+    stack.pop_back();
+    deepest = std::max(deepest, depth);
+    for (const Node* child : node->children) stack.push_back({child, depth + 1});
+  }
+  return deepest;
+}
+
+struct SerialiseCase {
+  const char* page;
+  const char* bodyHtml;
+};
+
+class LegacySerialisation : public testing::TestWithParam<SerialiseCase> {};
+
+TEST_P(LegacySerialisation, BodyReadsBack) {
+  EXPECT_EQ(BodyHtml(GetParam().page), GetParam().bodyHtml) << GetParam().page;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LegacySerialisation,
+    testing::Values(
+        // The probe page's picture, as the start-up window looks for it.
+        SerialiseCase{"<img id=\"ComicPic1\" name=\"ComicPic1\" src=\"http://h/x/dm01/001.jpg\">",
+                      "<IMG id=ComicPic1 name=ComicPic1 src=\"http://h/x/dm01/001.jpg\">"},
+        // Quoted only when empty or holding anything but letters, digits, - and _.
+        SerialiseCase{"<p class='a-b_9' title='' lang=x.y data-x=\"a b\">t</p>",
+                      "<P class=a-b_9 title=\"\" lang=\"x.y\" data-x=\"a b\">t</P>"},
+        SerialiseCase{"<INPUT TYPE=checkbox CHECKED value=\"say &quot;hi&quot; &amp; go\">",
+                      "<INPUT type=checkbox checked value=\"say &quot;hi&quot; &amp; go\">"},
+        // Attributes keep their source order; a repeated one keeps its first value.
+        SerialiseCase{"<a href=\"/b?x=1&amp;y=2\" id=z id=w target=_blank>go</a>",
+                      "<A href=\"/b?x=1&amp;y=2\" id=z target=_blank>go</A>"},
+        // Text is escaped; script and style content is not.
+        SerialiseCase{"a &lt; b &amp;&amp; c > d<script>if (a < b && c) x();</script>",
+                      "a &lt; b &amp;&amp; c &gt; d<SCRIPT>if (a < b && c) x();</SCRIPT>"},
+        SerialiseCase{"x<style>p > b { color: red }</style><textarea><b>&amp;</b></textarea>",
+                      "x<STYLE>p > b { color: red }</STYLE><TEXTAREA>&lt;b&gt;&amp;&lt;/b&gt;</TEXTAREA>"},
+        // Unclosed and stray tags.
+        SerialiseCase{"<div><p>one<p>two</div></span>three", "<DIV><P>one</P><P>two</P></DIV>three"},
+        SerialiseCase{"<ul><li>a<li>b</ul>", "<UL><LI>a</LI><LI>b</LI></UL>"},
+        SerialiseCase{"<table><tr><td>1<td>2</table>",
+                      "<TABLE><TBODY><TR><TD>1</TD><TD>2</TD></TR></TBODY></TABLE>"},
+        SerialiseCase{"<b><i>x</b>y", "<B><I>x</I></B>y"},
+        SerialiseCase{"<br></br><hr/>", "<BR><BR><HR>"},
+        // Comments and markup that starts no tag.
+        SerialiseCase{"a<!-- note --><b <3>c", "a<!-- note --><B <3>c</B>"},
+        SerialiseCase{"x < y <> z", "x &lt; y &lt;&gt; z"},
+        // GBK text passes byte for byte; character references become GBK.
+        SerialiseCase{"\xC2\xFE\xBB\xAD &#20013;&#x6587;&nbsp;&sect;", "\xC2\xFE\xBB\xAD \xD6\xD0\xCE\xC4 \xA1\xEC"}));
+
+TEST(HtmlTree, ImpliedStructureAndHeadContent) {
+  Tree tree;
+  ParseDocument(tree, "<!DOCTYPE html><title>T</title><meta charset=gbk>hello</body><p>after</html>");
+  Node* html = tree.DocumentElement();
+  ASSERT_NE(html, nullptr);
+  EXPECT_EQ(OuterHtml(html),
+            "<HTML><HEAD><TITLE>T</TITLE><META charset=gbk></HEAD><BODY>hello<P>after</P></BODY></HTML>");
+  EXPECT_EQ(tree.Root()->children.front()->kind, NodeKind::Doctype);
+  // An empty page still has the three elements.
+  Tree empty;
+  ParseDocument(empty, "");
+  EXPECT_EQ(OuterHtml(empty.DocumentElement()), "<HTML><HEAD></HEAD><BODY></BODY></HTML>");
+}
+
+TEST(HtmlTree, HtmlAndBodyAttributesMerge) {
+  Tree tree;
+  ParseDocument(tree, "<html lang=zh><head></head><body bgcolor=\"#fff\"><body id=b2>x");
+  EXPECT_EQ(OuterHtml(tree.DocumentElement()),
+            "<HTML lang=zh><HEAD></HEAD><BODY bgcolor=\"#fff\" id=b2>x</BODY></HTML>");
+}
+
+TEST(HtmlTree, InnerTextCollapsesSpaceAndBreaksBlocks) {
+  Tree tree;
+  ParseDocument(tree,
+                "<head><title>no</title><style>no</style></head><body>  one\n  two <script>no</script>"
+                "<div>three</div>four<br>five<pre> a\n  b</pre><p>six</p></body>");
+  EXPECT_EQ(InnerText(tree.Body()), "one two\r\nthree\r\nfour\r\nfive\r\n a\r\n  b\r\nsix");
+  EXPECT_EQ(InnerText(tree.DocumentElement()), InnerText(tree.Body()));
+}
+
+TEST(HtmlTree, UnterminatedConstructsEndAtTheInput) {
+  for (const char* page : {"<div", "<div class=\"open", "<!-- never closed", "<script>var a = '</scr",
+                           "<a href=x>text", "<!doctype", "</", "&#", "&#x110000;", "<title>x"}) {
+    Tree tree;
+    ParseDocument(tree, page);
+    ASSERT_NE(tree.Body(), nullptr) << page;
+    OuterHtml(tree.DocumentElement());  // must not fail
+  }
+  EXPECT_EQ(BodyHtml("<div class=\"open"), "<DIV class=open></DIV>");
+  EXPECT_EQ(BodyHtml("x<script>var a = '</scr"), "x<SCRIPT>var a = '</scr</SCRIPT>");
+}
+
+TEST(HtmlTree, DeepNestingIsBoundedAndWalkedWithoutRecursion) {
+  std::string page;
+  for (int i = 0; i < 10000; ++i) page += "<div><span>";
+  page += "leaf";
+  Tree tree;
+  ParseDocument(tree, page);
+  EXPECT_LE(Depth(tree), kMaxDepth + 2);
+  Text html = OuterHtml(tree.DocumentElement());
+  EXPECT_NE(html.find("leaf"), Text::npos);
+  // Every element made it into the tree, none lost: 20000 start tags, 20000 end tags.
+  size_t opens = 0, pos = 0;
+  while ((pos = html.find("<DIV>", pos)) != Text::npos) ++opens, ++pos;
+  EXPECT_EQ(opens, 10000u);
+  EXPECT_EQ(InnerText(tree.Body()), "leaf");
+  EXPECT_EQ(ElementsByTagName(tree.Root(), "span").size(), 10000u);
+}
+
+TEST(HtmlTree, BinaryBytesGiveATree) {
+  std::string page;
+  uint32_t seed = 12345;
+  for (int i = 0; i < 200000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    char c = char(seed >> 16);
+    // Plenty of markup characters among the noise.
+    static const char markup[] = "<>/=\"'&;!- \0";
+    page += (seed & 0x300) == 0 ? markup[(seed >> 8) % (sizeof markup - 1)] : c;
+  }
+  Tree tree;
+  ParseDocument(tree, page.data(), page.size());
+  ASSERT_NE(tree.DocumentElement(), nullptr);
+  ASSERT_NE(tree.Body(), nullptr);
+  EXPECT_LE(Depth(tree), kMaxDepth + 2);
+  Text html = OuterHtml(tree.DocumentElement());
+  EXPECT_EQ(html.compare(0, 6, "<HTML>"), 0);
+  InnerText(tree.DocumentElement());
+}
+
+TEST(HtmlTree, SixteenMegabytePage) {
+  std::string row = "<tr><td class=c><a href=\"/comic/1/\">\xC2\xFE\xBB\xAD</a></td><td>2024-01-01</td></tr>\n";
+  std::string page = "<html><body><table>";
+  while (page.size() < (16u << 20)) page += row;
+  page += "</table><div id=end>end</div></body></html>";
+  Tree tree;
+  ParseDocument(tree, page);
+  Node* end = FindElement(tree.Root(), [](Node* n) { return n->GetAttribute("id") == "end"; });
+  ASSERT_NE(end, nullptr);
+  EXPECT_EQ(InnerText(end), "end");
+  EXPECT_GT(ElementsByTagName(tree.Root(), "a").size(), 200000u);
+  EXPECT_GT(OuterHtml(tree.DocumentElement()).size(), 16u << 20);
+}
+
+TEST(HtmlTree, FragmentsReplaceContent) {
+  Tree tree;
+  ParseDocument(tree, "<div id=a>old</div>");
+  Node* div = FindElement(tree.Root(), [](Node* n) { return n->Is("div"); });
+  ASSERT_NE(div, nullptr);
+  tree.SetInnerHtml(div, "<b>new</b><p>x");
+  EXPECT_EQ(OuterHtml(div), "<DIV id=a><B>new</B><P>x</P></DIV>");
+  tree.SetInnerText(div, "a<b");
+  EXPECT_EQ(OuterHtml(div), "<DIV id=a>a&lt;b</DIV>");
+}
+
+TEST(HtmlTree, ImageDocument) {
+  Tree tree;
+  BuildImageDocument(tree, "file:///C:/x/1.jpg", "1.jpg");
+  EXPECT_EQ(OuterHtml(tree.DocumentElement()),
+            "<HTML><HEAD><TITLE>1.jpg</TITLE></HEAD><BODY><IMG src=\"file:///C:/x/1.jpg\"></BODY></HTML>");
+}
+
+}  // namespace
