@@ -127,6 +127,25 @@ TEST_F(ViewTest, LoopbackPageRaisesEventsOneThenFourAndReadsBackLegacyMarkup) {
   EXPECT_EQ(GetText(root.get(), L"innerText"), "\xC2\xFE\xBB\xAD page");
 }
 
+TEST_F(ViewTest, PluginContentIsAnEmbedNotText) {
+  std::string movie = "FWS\x0A binary player data <p>not a page</p>";
+  Server server({{"/v.swf", HttpTestServer::Reply{200, "application/x-shockwave-flash", movie}},
+                 {"/p.txt", HttpTestServer::Reply{200, "text/plain", "<p>plain</p>"}}});
+  view_->Navigate(server.Url("/v.swf"));
+  ASSERT_TRUE(WaitForEvents(2));
+  ComRef<IDispatch> document(DocumentOf(FindDocumentWindow(view_->Window())));
+  ComRef<IDispatch> body(GetMemberObject(document.get(), L"body"));
+  EXPECT_EQ(GetText(body.get(), L"innerHTML"),
+            "<EMBED src=\"" + server.Url("/v.swf") + "\" type=\"application/x-shockwave-flash\" width=\"100%\" height=\"100%\">");
+  EXPECT_EQ(GetText(body.get(), L"innerText"), "");
+  // Text of other kinds is still read as a page.
+  view_->Navigate(server.Url("/p.txt"));
+  ASSERT_TRUE(WaitForEvents(4));
+  ComRef<IDispatch> text(DocumentOf(FindDocumentWindow(view_->Window())));
+  ComRef<IDispatch> textBody(GetMemberObject(text.get(), L"body"));
+  EXPECT_EQ(GetText(textBody.get(), L"innerText"), "plain");
+}
+
 TEST_F(ViewTest, PageFetchSendsTheProcessCookies) {
   Server server({{"/c.htm", Page("<p>c</p>")}});
   std::string url = server.Url("/c.htm");
