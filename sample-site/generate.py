@@ -40,7 +40,7 @@ def keyhex(keyword):
 # ----------------------------------------------------------------------------------------
 # Catalogue of comics (all titles invented).
 
-COMIC_LETTER_COUNTS = {'A': 27, 'B': 12, 'C': 13, 'D': 24, 'E': 25, 'F': 6, 'G': 3, 'H': 1}
+COMIC_LETTER_COUNTS = {'A': 27, 'B': 12, 'C': 13, 'D': 24, 'E': 25, 'F': 6, 'G': 3, 'H': 1, 'J': 4}
 FIRST_CHARS = {
     'A': '阿安暗傲', 'B': '白冰北碧百', 'C': '长赤苍城沉', 'D': '大东地冬断',
     'E': '恶二娥', 'F': '风飞浮枫凤', 'G': '孤光古归', 'H': '黑火花海寒',
@@ -104,6 +104,7 @@ def build_comics():
         c.cover = '%s/covers/%s.jpg' % (COMIC_ROOT, c.id)
         c.cover_kind = 'own'
         c.cover_spaces = False
+        c.no_title_attr = False
         month, day = 1 + i % 12, 1 + (i * 7) % 28
         c.date = '2024/%d/%d %02d:%02d:%02d' % (month, day, 8 + i % 12, (i * 13) % 60, (i * 29) % 60)
         count = 1 + i % 3
@@ -133,10 +134,36 @@ def build_comics():
     by[9].volumes = [5, 1]                     # volume 5 has an empty page list
     by[10].volumes = []                        # no volumes at all
     by[11].date = '2023/11/25 23:59:01'
+    f0 = [c for c in comics if c.letter == 'F'][0]
+    f0.date = '未知'                            # a date without three "/" pieces
+    [c for c in comics if c.letter == 'J'][2].no_title_attr = True
+    # The five recommended titles of the start-up window open fixed paths of the site; they
+    # are in no listing. The program shows its own titles for them; the pages carry ours.
+    for k, (cid, vols) in enumerate(HOT_COMICS):
+        c = Comic()
+        c.letter = None
+        c.index = len(comics)
+        c.id = cid
+        c.title = '热门推荐' + '甲乙丙丁戊'[k]
+        c.author = '作者' + '甲乙丙丁戊'[k]
+        c.cover = '%s/covers/%s.jpg' % (COMIC_ROOT, c.id)
+        c.cover_kind = 'own'
+        c.cover_spaces = False
+        c.no_title_attr = False
+        c.date = '2024/6/%d 10:00:00' % (k + 1)
+        c.volumes = vols
+        c.page_lists = {}
+        comics.append(c)
     for c in comics:
         for v in c.volumes:
             c.page_lists[v] = PAGE_LISTS.get(v, ['p001.jpg', 'p002.jpg', 'p003.jpg'])
     return comics
+
+
+# Comic ids and volumes behind the recommended titles' comic buttons (/comic/<id>/).
+HOT_COMICS = [('168', [25, 24]), ('252', [3, 2, 1]), ('170', [2, 1]), ('2779', [1]), ('368', [12, 11])]
+# Animation paths behind their animation buttons; the second is the title "死神".
+HOT_ANIME = ['679', '583', '258', '1341', '417']
 
 
 # Page names per volume number; pictures live on the image host under pic/dm<NN>/.
@@ -222,6 +249,21 @@ def build_animations():
                       ('1', '1.出发')]
     items[1].cover_kind = 'not-a-picture'
     items[2].episodes = []                     # a title page with no episodes
+    for k, hid in enumerate(HOT_ANIME):
+        a = Anime()
+        a.letter = None
+        a.index = len(items)
+        a.title = '热门动画' + '甲乙丙丁戊'[k]
+        a.id = 'h' + hid
+        a.link = '/donghua/%s/' % hid
+        a.cover = '%s/pic/h%s.jpg' % (ANIME_ROOT, hid)
+        a.cover_kind = 'own'
+        a.updated = '2024-06-%02d 19:30' % (k + 1)
+        a.episodes = [(str(n), '%d.%s' % (n, EPISODE_NAMES[(n - 1) % len(EPISODE_NAMES)]))
+                      for n in range(6 + k, 0, -1)]
+        if hid == '583':
+            a.episodes = list(s.episodes)
+        items.append(a)
     return items
 
 
@@ -283,10 +325,11 @@ def comic_letter_pages(site, comics):
             lis = []
             for c in chunk:
                 src = ('   %s   ' if c.cover_spaces else ' %s ') % c.cover
+                title_attr = '' if c.no_title_attr else ' title="%s"' % c.title
                 lis.append('<li><a href="/comic/%s/"><img src=%salt="%s" width=88 height=104 /></a>'
-                           '<h3><a href="/comic/%s/" title="%s">%s</a></h3>'
+                           '<h3><a href="/comic/%s/"%s>%s</a></h3>'
                            '<p>提示：更新至第%d卷</p></li>'
-                           % (c.id, src, c.title, c.id, c.title, c.title, c.volumes[0] if c.volumes else 0))
+                           % (c.id, src, c.title, c.id, title_attr, c.title, c.volumes[0] if c.volumes else 0))
             links = ' '.join('<a href="/ComicABC/%s/%d.htm">%d</a>' % (L, k, k) for k in range(1, pages + 1))
             body = (letter_nav('/ComicABC/', '/1.htm')
                     + '<div id="content">\n<h2>字母 %s 开头的漫画</h2>\n' % L
@@ -525,13 +568,13 @@ def anime_title_pages(site, items):
 
 
 def anime_cover_picture(a):
-    hue = (int(a.id) * 71) % 360
+    hue = (int(a.id.lstrip('h')) * 71) % 360
     w, h = 96, 128
     cv = im.Canvas(w, h)
     top, bottom = hsv(hue, 0.3, 1.0), hsv((hue + 40) % 360, 0.8, 0.6)
     cv.shade(lambda x, y: im.mix(top, bottom, (x + y) / (w + h - 2.0)))
     cv.disc(48, 52, 26, (255, 255, 255), 0.8)
-    cv.text_centred(46, a.id, 2, bottom)
+    cv.text_centred(46, a.id.upper(), 2, bottom)
     cv.text_centred(104, 'ANIME', 1, (255, 255, 255))
     return im.jpeg_encode(w, h, cv.rgb_bytes(), 60)
 
@@ -620,8 +663,15 @@ def check(site, comics, items, placeholder):
             links = groups(r'<h3><a href="(.*?)"', sec)
             covers = [x.strip(b' ') for x in groups(r'<img src=(.*?)alt', sec)]
             titles = groups(r'</a><h3><a href=[\s\S]+?title="(.*?)">', sec)
+            if any(c.no_title_attr for c in expect):
+                # One item lacks its title attribute: one title match fewer, the later ones shifted.
+                assert len(links) == len(covers) == len(titles) + 1, L
+                assert titles == [g(c.title) for c in expect if not c.no_title_attr], L
+                continue
             assert len(links) == len(covers) == len(titles)
             seen += list(zip(links, covers, titles))
+        if any(c.no_title_attr for c in expect):
+            continue
         assert seen == [(g('/comic/%s/' % c.id), g(c.cover), g(c.title)) for c in expect], L
     # Front page.
     sec = between(pg(COMIC, '/'), g('今天更新'), b'id=book_03>')
@@ -651,7 +701,7 @@ def check(site, comics, items, placeholder):
         text = pg(COMIC, comic_detail_path(c))
         assert between(text, b'align=' + dq + b'center' + dq + b' ><img src=' + dq, dq) == g(c.cover)
         date = between(text, g('更新时间：'), b'</font>').split(b' ')[0].split(b'/')
-        assert len(date) == 3
+        assert len(date) == (1 if c.date == '未知' else 3), c.id
         block = between(text, b'<div class=' + dq + b'vol' + dq + b'>', b'</ul>')
         positions = []
         p = 1

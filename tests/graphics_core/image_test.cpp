@@ -13,6 +13,13 @@ namespace {
 
 using fixtures::PictureKind;
 
+// A file name in the temporary folder (tests may run from any working directory).
+std::string TempFile(const std::string& name) {
+  char dir[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, dir);
+  return std::string(dir) + name;
+}
+
 struct Format {
   PictureKind kind;
   const char* guid;
@@ -36,7 +43,7 @@ TEST(GdiplusImage, LoadsEveryFormatFromBytesAndFiles) {
     EXPECT_EQ(fromBytes.GetRawFormat(), f.guid) << f.name;
     EXPECT_NE(fromBytes.ImageStream().GetStream(), nullptr) << f.name;
 
-    std::string path = testenv::BuildDir() + "/bin/graphics_core_fixture." + f.name;
+    std::string path = TempFile(std::string("graphics_core_fixture.") + f.name);
     ASSERT_TRUE(fixtures::WriteFileBytes(path, bytes));
     GdiplusImage fromFile;
     EXPECT_TRUE(fromFile.LoadFromFile(path)) << f.name;
@@ -108,7 +115,7 @@ TEST(GdiplusImage, FormatTextsThatNameNoEncoder) {
     EXPECT_NE(image.Library().g_lastGdiplusStatus, 0) << format;
     EXPECT_EQ(FindEncoderClsidByFormat(format), "") << format;
   }
-  std::string path = testenv::BuildDir() + "/bin/graphics_core_lower.jpg";
+  std::string path = TempFile("graphics_core_lower.jpg");
   EXPECT_FALSE(image.SaveToFile(path, Text("{b96b3cae-0728-11d3-9d7b-0000f81ef32e}")));
   DeleteFileA(path.c_str());
 }
@@ -128,7 +135,7 @@ TEST(GdiplusImage, OmittedFormatKeepsTheRawFormat) {
 TEST(GdiplusImage, SaveToFileAndLoadBack) {
   GdiplusImage image;
   ASSERT_TRUE(image.LoadFromBytes(fixtures::MakePicture(PictureKind::Png, 12, 7)));
-  std::string path = testenv::BuildDir() + "/bin/graphics_core_saved.jpg";
+  std::string path = TempFile("graphics_core_saved.jpg");
   EXPECT_TRUE(image.SaveToFile(path, Text(kImageFormatJpeg)));
   GdiplusImage back;
   EXPECT_TRUE(back.LoadFromFile(path));
@@ -271,6 +278,58 @@ TEST(ImageEncoders, ParameterListOrThePlatformsAnswer) {
   }
   GdiplusImage empty;
   EXPECT_FALSE(empty.GetEncoderParameterList(kImageFormatJpeg, list));
+  EXPECT_EQ(empty.Library().g_lastGdiplusStatus, 2);
+}
+
+}  // namespace
+
+namespace {
+
+
+EncoderParametersRecord SaveFlag(uint32_t value) {
+  EncoderParameterRecord p;
+  p.Guid = "{292266FC-AC40-47BF-8CFC-A85B89A655DE}";  // EncoderSaveFlag
+  p.NumberOfValues = 1;
+  p.Type = 4;
+  p.Value = {static_cast<uint8_t>(value), 0, 0, 0};
+  EncoderParametersRecord r;
+  r.Count = 1;
+  r.Parameter = {p};
+  return r;
+}
+
+TEST(GdiplusImage, MultiFrameSavingOrThePlatformsAnswer) {
+  GdiplusImage first, second;
+  ASSERT_TRUE(first.LoadFromBytes(fixtures::MakePicture(PictureKind::Png, 6, 6)));
+  ASSERT_TRUE(second.LoadFromBytes(fixtures::MakePicture(PictureKind::Png, 6, 6)));
+  std::string path = TempFile("graphics_core_frames.tif");
+  EncoderParametersRecord multiFrame = SaveFlag(18), page = SaveFlag(23), flush = SaveFlag(20);
+  if (!first.SaveToFile(path, Text(kImageFormatTiff), &multiFrame)) {
+    // Wine's encoders refuse the multi-frame flag (GenericError).
+    EXPECT_TRUE(testenv::RunningUnderWine());
+  } else {
+    EXPECT_TRUE(first.SaveAddImage(second, page));
+    EXPECT_TRUE(first.SaveAdd(flush));
+    first.Dispose();
+    GdiplusImage back;
+    ASSERT_TRUE(back.LoadFromFile(path));
+    TextList dimensions;
+    ASSERT_TRUE(back.GetFrameDimensions(dimensions));
+    ASSERT_FALSE(dimensions.empty());
+    EXPECT_EQ(back.GetFrameCount(dimensions[0]), 2);
+  }
+  DeleteFileA(path.c_str());
+
+  // A value shorter than its count calls for, or an empty image, never reaches GDI+.
+  EncoderParametersRecord broken = flush;
+  broken.Parameter[0].Value.resize(2);
+  EXPECT_FALSE(second.SaveAdd(broken));
+  EXPECT_EQ(second.Library().g_lastGdiplusStatus, 2);
+  GdiplusImage empty;
+  second.Library().g_lastGdiplusStatus = 0;
+  EXPECT_FALSE(empty.SaveAdd(flush));
+  EXPECT_EQ(empty.Library().g_lastGdiplusStatus, 2);
+  EXPECT_FALSE(empty.SaveAddImage(second, page));
   EXPECT_EQ(empty.Library().g_lastGdiplusStatus, 2);
 }
 

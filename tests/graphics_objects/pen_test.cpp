@@ -4,6 +4,7 @@
 #include "graphics/objects/gdiplus_pen.h"
 #include "graphics/objects/graphics_seams.h"
 #include "helpers/test_env.h"
+#include "test_objects.h"
 
 namespace {
 
@@ -136,8 +137,22 @@ TEST(GdiplusPen, TransformsOrThePlatformsAnswer) {
   GdiplusPen pen;
   ASSERT_TRUE(pen.Create(0xFF000000, 1.0f));
   EXPECT_TRUE(pen.ScaleTransform(2.0f, 3.0f));
+  testobjects::TestMatrix matrix;
+  ASSERT_TRUE(pen.GetTransform(matrix));  // GDI+ copies the pen's transform into our matrix
+  Gdiplus::REAL m[6] = {};
+  testobjects::gdip::GdipGetMatrixElements(static_cast<Gdiplus::GpMatrix*>(matrix.GetNativeObject()), m);
+  EXPECT_EQ(m[0], 2.0f);
+  EXPECT_EQ(m[3], 3.0f);
   EXPECT_TRUE(pen.TranslateTransform(1.0f, 1.0f));
   EXPECT_TRUE(pen.ResetTransform());
+  ASSERT_TRUE(pen.GetTransform(matrix));
+  testobjects::gdip::GdipGetMatrixElements(static_cast<Gdiplus::GpMatrix*>(matrix.GetNativeObject()), m);
+  EXPECT_EQ(m[0], 1.0f);
+  EXPECT_EQ(m[4], 0.0f);
+  EXPECT_TRUE(pen.MultiplyTransform(matrix));
+  GdiplusObject noMatrix;
+  EXPECT_FALSE(pen.GetTransform(noMatrix));
+  EXPECT_EQ(pen.Library().g_lastGdiplusStatus, 2);
   bool rotated = pen.RotateTransform(30.0f);
   EXPECT_EQ(rotated, pen.Library().g_lastGdiplusStatus == 0);
 }

@@ -65,7 +65,7 @@ struct LetterCase {
 // The letter counts the selector rules are tested with: 12, 13, 24, 25 and 27 items.
 TEST_F(SampleSiteTest, ComicLetterListingsCountTheirItems) {
   const LetterCase cases[] = {{"A", 27, 2}, {"B", 12, 1}, {"C", 13, 1}, {"D", 24, 1},
-                              {"E", 25, 2}, {"H", 1, 1},  {"Z", 0, 1}};
+                              {"E", 25, 2}, {"H", 1, 1},  {"J", 4, 1}, {"Z", 0, 1}};
   for (const LetterCase& c : cases) {
     SCOPED_TRACE(c.letter);
     const Text first = Comic(Text("/ComicABC/") + c.letter + "/1.htm");
@@ -79,7 +79,7 @@ TEST_F(SampleSiteTest, ComicLetterListingsCountTheirItems) {
     const int onLast = c.items - (c.sitePages - 1) * 24;
     EXPECT_EQ(Count(section, "<h3><a href=" + kDq), onLast);
     EXPECT_EQ(Count(section, "<img src="), onLast);
-    EXPECT_EQ(Count(section, "title=" + kDq), onLast);
+    EXPECT_EQ(Count(section, "title=" + kDq), c.letter == std::string("J") ? onLast - 1 : onLast);
   }
 }
 
@@ -150,6 +150,11 @@ TEST_F(SampleSiteTest, SpecialDetailPaths) {
   // No volumes at all, and a volume without pages.
   EXPECT_EQ(FindText(TextBetween(Comic("/comic/991011/"), "<div class=" + kDq + "vol" + kDq + ">", "</ul>", 0), "<li><a", 1), -1);
   EXPECT_EQ(TextBetween(Comic("/comic/991010/vol-5/"), "PicListUrl = " + kDq, kDq + ";", 0), "");
+  // The recommended titles' fixed paths.
+  for (const char* id : {"99168", "99252", "99170", "992779", "99368"})
+    EXPECT_NE(FindText(Comic(Text("/comic/") + id + "/"), "<li><a href=/comic/", 1), -1) << id;
+  for (const char* path : {"679", "583", "258", "1341", "417"})
+    EXPECT_NE(FindText(Animation(Text("/donghua/") + path + "/"), "<div id=" + kDq + "info_d" + kDq + "><p>", 1), -1) << path;
 }
 
 // The pictures the placeholder and refusal rules compare with, byte for byte.

@@ -41,7 +41,7 @@ int Count(const std::string& s) {
 // ---- window 101: one control of each kind ---------------------------------------------------
 
 enum : int { kMain = 101, kModal = 102, kOther = 103, kFirst = 104, kSecond = 105 };
-enum MainControl : int { kLabel = 1, kEdit, kButton, kCombo, kPicture, kShape, kInner, kTimer, kView, kHidden };
+enum MainControl : int { kLabel = 1, kEdit, kButton, kCombo, kPicture, kShape, kInner, kTimer, kView, kHidden, kOwnSize };
 
 void MainCreated(int) {
   Log("main.created");
@@ -100,6 +100,8 @@ const tk::WindowDef& MainDef() {
            .events = {{tk::kEventPageLoaded1, ViewLoaded1}, {tk::kEventPageLoaded4, ViewLoaded4}}},
           {.id = kHidden, .name = "hidden", .kind = Kind::Label, .left = 10, .top = 150, .width = 50, .height = 16,
            .visible = false},
+          {.id = kOwnSize, .name = "own size", .kind = Kind::PictureBox, .left = 10, .top = 180, .width = 40, .height = 30,
+           .stretch = false},
       },
   };
   return def;
@@ -439,6 +441,16 @@ TEST_F(ToolkitTest, MessagesAPersonCausesReachTheirHandlers) {
   EXPECT_EQ(Count("main.destroying"), 1);
 }
 
+TEST_F(ToolkitTest, FocusGoesToTheNamedControl) {
+  ASSERT_TRUE(tk::LoadWindow(kMain));
+  tk::FocusControl(Ref{kMain, kEdit});
+  EXPECT_EQ(GetFocus(), H(kEdit));
+  tk::FocusControl(Ref{kMain, kButton});
+  EXPECT_EQ(GetFocus(), H(kButton));
+  tk::FocusControl(Ref{kModal, 1});  // not loaded: nothing happens
+  EXPECT_EQ(GetFocus(), H(kButton));
+}
+
 TEST_F(ToolkitTest, ClosingByTheFrameRunsTheDestroyingHandler) {
   ASSERT_TRUE(tk::LoadWindow(kMain));
   SendMessageW(H(0), WM_CLOSE, 0, 0);
@@ -528,6 +540,40 @@ TEST_F(ToolkitTest, ModalLoadReturnsAfterItsWindowIsDestroyedWhileOtherTimersTic
   tk::RegisterWindow(OtherDef());
 }
 
+// The update check's pattern: the first tick of a timer opens a modal window and stays inside
+// that load; the same timer's next tick, delivered meanwhile, closes it.
+enum : int { kTicking = 108 };
+int g_sameTimerTicks = 0;
+bool g_secondTickInsideModal = false;
+void SameTimerTick(int) {
+  const int tick = ++g_sameTimerTicks;
+  if (tick == 1) {
+    tk::LoadWindow(kModal, kTicking, true);
+    tk::SetProperty(Ref{kTicking, 1}, tk::kCaption, 0);
+    Log("first tick returned");
+  } else if (tick == 2) {
+    g_secondTickInsideModal = tk::IsWindowLoaded(kModal);
+    tk::DestroyWindow(kModal);
+    tk::SetProperty(Ref{kTicking, 1}, tk::kCaption, 0);
+  }
+}
+
+TEST_F(ToolkitTest, ATimerKeepsTickingInsideAModalLoadItsOwnTickStarted) {
+  static const tk::WindowDef ticking{
+      .id = kTicking, .name = "ticking", .width = 200, .height = 100, .visible = false,
+      .controls = {{.id = 1, .name = "timer", .kind = Kind::Timer, .interval = 20,
+                    .events = {{tk::kEventTick, SameTimerTick}}}}};
+  tk::RegisterWindow(ticking);
+  g_sameTimerTicks = 0;
+  g_secondTickInsideModal = false;
+  ASSERT_TRUE(tk::LoadWindow(kTicking));  // hidden, like the start-up window
+  EXPECT_TRUE(testgui::PumpUntil([] { return Count("first tick returned") == 1; }, 5000));
+  EXPECT_TRUE(g_secondTickInsideModal);
+  EXPECT_EQ(g_sameTimerTicks, 2) << "the timer stopped after the second tick";
+  EXPECT_FALSE(tk::IsWindowLoaded(kModal));
+  tk::DestroyWindow(kTicking);
+}
+
 TEST_F(ToolkitTest, DestroyingTheFirstWindowEndsTheMessageLoop) {
   // Nothing loaded: the loop has nothing to wait for.
   tk::RunMessageLoop();
@@ -589,6 +635,14 @@ TEST_F(ToolkitTest, PictureBoxShowsImageBytesAndNothingForOtherBytes) {
   // Scaled to the box: even the far corner is red.
   EXPECT_EQ(testgui::ClientPixel(H(kPicture), 20, 15), RGB(255, 0, 0));
   EXPECT_EQ(testgui::ClientPixel(H(kPicture), 38, 28), RGB(255, 0, 0));
+
+  // At its own size: the picture's 4 x 3 pixels from the top-left, the rest the background.
+  ASSERT_TRUE(tk::SetProperty(Ref{kMain, kOwnSize}, tk::kPicture, red));
+  UpdateWindow(H(kOwnSize));
+  EXPECT_EQ(testgui::ClientPixel(H(kOwnSize), 1, 1), RGB(255, 0, 0));
+  EXPECT_EQ(testgui::ClientPixel(H(kOwnSize), 3, 2), RGB(255, 0, 0));
+  EXPECT_EQ(testgui::ClientPixel(H(kOwnSize), 6, 5), face);
+  EXPECT_EQ(testgui::ClientPixel(H(kOwnSize), 30, 20), face);
 
   const Bytes junk = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'};
   ASSERT_TRUE(tk::SetProperty(picture, tk::kPicture, junk));
@@ -683,6 +737,30 @@ TEST_F(ToolkitTest, MagentaShowsThroughAColourKeyedLayeredWindow) {
   EXPECT_EQ(ScreenPixel(top, 190, 140), blue) << "the window's own magenta background too";
   tk::DestroyWindow(kKeyed);
   tk::DestroyWindow(kBehind);
+}
+
+// A skin subclasses windows with the A functions and passes messages on with CallWindowProcA.
+LONG_PTR g_previousProc = 0;
+int g_subclassMessages = 0;
+LRESULT CALLBACK AnsiSubclass(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  ++g_subclassMessages;
+  return CallWindowProcA(reinterpret_cast<WNDPROC>(g_previousProc), h, msg, wp, lp);
+}
+
+TEST_F(ToolkitTest, AWindowSubclassedWithTheAFunctionsKeepsItsEventsAndCaption) {
+  ASSERT_TRUE(tk::LoadWindow(kMain));
+  g_subclassMessages = 0;
+  g_previousProc = SetWindowLongA(H(0), GWL_WNDPROC, reinterpret_cast<LONG_PTR>(AnsiSubclass));
+  ASSERT_NE(g_previousProc, 0);
+  tk::SetProperty(Ref{kMain, 0}, tk::kCaption, "欢迎使用");
+  EXPECT_EQ(tk::GetProperty(Ref{kMain, 0}, tk::kCaption).text, "欢迎使用");
+  SendMessageW(H(kButton), BM_CLICK, 0, 0);
+  EXPECT_EQ(Count("button.clicked"), 1);
+  tk::MoveControl(Ref{kMain, 0}, 61, 62);
+  EXPECT_GE(Count("main.moved"), 1);
+  EXPECT_GT(g_subclassMessages, 0);
+  tk::DestroyWindow(kMain);
+  EXPECT_EQ(Count("main.destroying"), 1);
 }
 
 TEST_F(ToolkitTest, MessageBoxAnswersThroughItsSeam) {

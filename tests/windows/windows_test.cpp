@@ -3,7 +3,9 @@
 // bindings, and a screenshot of each window for people to look at.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/windows/all_windows.h"
 #include "app/windows/animation_pick_dialog.h"
@@ -30,9 +32,28 @@ const tk::WindowDef* const kAll[] = {
     &BusyStrip::Definition(),     &UpdateDialog::Definition(), &WelcomeBox::Definition(),
 };
 
+// The definitions alone: copies without their event bindings, so what the windows' handlers
+// do when they run (captions, moves, fetches) does not hide what the definition built.
+void RegisterDefinitionsWithoutHandlers() {
+  static std::vector<std::unique_ptr<tk::WindowDef>> copies = [] {
+    std::vector<std::unique_ptr<tk::WindowDef>> v;
+    for (const tk::WindowDef* d : kAll) {
+      auto copy = std::make_unique<tk::WindowDef>(*d);
+      copy->events.clear();
+      for (tk::ControlDef& c : copy->controls) c.events.clear();
+      v.push_back(std::move(copy));
+    }
+    return v;
+  }();
+  for (const auto& copy : copies) tk::RegisterWindow(*copy);
+}
+
 class WindowsTest : public ::testing::Test {
  protected:
-  void SetUp() override { RegisterAppWindows(); }
+  // Every test here looks at what the definitions build, so none runs the windows' handlers.
+  void SetUp() override { RegisterDefinitionsWithoutHandlers(); }
+  // The program's own registration comes back for whatever runs next in this process.
+  static void TearDownTestSuite() { RegisterAppWindows(); }
   void TearDown() override {
     for (const tk::WindowDef* d : kAll)
       if (tk::IsWindowLoaded(d->id)) tk::DestroyWindow(d->id);
@@ -103,6 +124,17 @@ TEST_F(WindowsTest, EveryControlIsBuiltAsDefined) {
         HWND parent = c.container ? tk::NativeHandle(Ref{d->id, c.container}) : tk::NativeHandle(Ref{d->id, 0});
         EXPECT_EQ(GetParent(h), parent);
       }
+      if (c.fontHeight > 0) {
+        // Stored fonts: 宋体, GB2312, the character height in pixels and the weight.
+        auto font = reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0));
+        LOGFONTW lf{};
+        ASSERT_NE(font, nullptr);
+        ASSERT_NE(GetObjectW(font, sizeof(lf), &lf), 0);
+        EXPECT_EQ(lf.lfHeight, -c.fontHeight);
+        EXPECT_EQ(lf.lfWeight, c.fontWeight);
+        EXPECT_EQ(lf.lfCharSet, GB2312_CHARSET);
+        EXPECT_STREQ(lf.lfFaceName, L"宋体");
+      }
       if (c.kind == Kind::ComboBox) {
         EXPECT_EQ(tk::ListItemCount(ref), static_cast<int>(c.items.size()));
         for (size_t i = 0; i < c.items.size(); ++i) EXPECT_EQ(tk::GetListItem(ref, static_cast<int>(i)), c.items[i]);
@@ -158,6 +190,31 @@ TEST_F(WindowsTest, SidePanelFamiliesAndFixedControls) {
   EXPECT_EQ(GetParent(tk::NativeHandle(SidePanel::At(SidePanel::标签28))),
             tk::NativeHandle(SidePanel::At(SidePanel::外形框1)));
   EXPECT_EQ(tk::GetProperty(SidePanel::kWindow, tk::kBorderStyle).AsInt(), 0) << "the panel has no frame";
+
+  // Looks from the definition table: colours and fonts of the fixed controls and families.
+  struct Look {
+    int control;
+    int textColor, backColor, fontHeight, fontWeight;
+  };
+  const Look looks[] = {
+      {SidePanel::标签28, 0xFFFFFF, 0xFF00FF, 12, 700},  {SidePanel::标签27, tk::kNoColor, 0xFFFFFF, 0, 400},
+      {SidePanel::搜索编辑框, 0x000000, 0xFFFFFF, 16, 400}, {SidePanel::副窗口提示标签, 0xFFFFFF, 0xFF00FF, 16, 700},
+      {SidePanel::标签1, 0x000000, 0xFF00FF, 14, 700},   {SidePanel::标签26, 0x000000, 0xFF00FF, 14, 700},
+      {SidePanel::编辑框1, 0xFFFFFF, 0xFF00FF, 0, 400},  {SidePanel::编辑框12, 0xFFFFFF, 0xFF00FF, 0, 400},
+      {SidePanel::外形框1, tk::kNoColor, 0xFF00FF, 0, 400},
+  };
+  for (const Look& l : looks) {
+    SCOPED_TRACE(l.control);
+    const tk::ControlDef* c = tk::FindControlDef(SidePanel::At(static_cast<SidePanel::Control>(l.control)));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->textColor, l.textColor);
+    EXPECT_EQ(c->backColor, l.backColor);
+    EXPECT_EQ(c->fontHeight, l.fontHeight);
+    if (l.fontHeight) EXPECT_EQ(c->fontWeight, l.fontWeight);
+  }
+  EXPECT_FALSE(tk::FindControlDef(SidePanel::At(SidePanel::放大镜图片框))->stretch) << "the magnifier at its own size";
+  EXPECT_TRUE(tk::FindControlDef(SidePanel::At(SidePanel::图片框1))->stretch);
+  EXPECT_EQ(tk::GetProperty(SidePanel::At(SidePanel::放大镜图片框), tk::kPicture).bytes.size(), 1088u);
 }
 
 // The bindings of the window tables: each event to the handler named for it.
@@ -248,7 +305,7 @@ std::string FileName(const char* name) {
   return s;
 }
 
-// What each window looks like with its definition alone (no handlers yet): for people.
+// What each window looks like with its definition alone: for people.
 TEST_F(WindowsTest, ScreenshotOfEveryWindow) {
   for (const tk::WindowDef* d : kAll) {
     SCOPED_TRACE(d->name);

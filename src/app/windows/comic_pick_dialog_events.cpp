@@ -1,10 +1,55 @@
 // ComicPickDialog's event handlers.
 #include "app/windows/comic_pick_dialog.h"
 
+#include <algorithm>
+
+#include "app/comic_details.h"
+#include "app/globals.h"
+#include "app/pick_gate.h"
+#include "app/settings.h"
+#include "app/windows/busy_strip.h"
+#include "app/windows/reader_window.h"
+#include "runtime/thread/thread.h"
+
 namespace ComicPickDialog {
 
-// Placeholders: the behaviour arrives with the window's handlers.
-void OnCreated(int) {}
-void On查看按钮Clicked(int) {}
+// The window's frame (icon, close and minimise buttons, gloss) comes with the window skin.
+void OnCreated(int) {
+  tk::EnableVisualStyle();
+  if (!tk::IsWindowLoaded(BusyStrip::kId)) tk::LoadWindow(BusyStrip::kId, kId, false);
+  tk::SetProperty(kWindow, tk::kCaption, g_pickedComicTitle + " 漫画");
+
+  // The path is rewritten here, on the UI thread that also writes it on every pick; the
+  // worker gets its own copy of everything it reads.
+  g_comicId = ComicIdOf(g_pickedComicPath);
+  g_pickedComicPath = ComicDetailPath(g_comicId);
+  auto* job = new ComicDetailJob{0, ComicSiteRoot + g_pickedComicPath};
+
+  pick::Lock lock;
+  job->generation = pick::Begin(pick::Dialog::Comic);
+  // A worker of an earlier pick that is still running no longer owns the global handle.
+  DropComicDetailThreadHandle();
+  if (!pick::StartWorker(ComicDetailsThreadEntry, reinterpret_cast<intptr_t>(job), &g_comicDetailThread)) {
+    g_comicDetailThread = nullptr;
+    delete job;
+  }
+}
+
+void On查看按钮Clicked(int) {
+  Text link, title;
+  {
+    // The list is read only while no worker is filling it.
+    pick::Lock lock;
+    int s = tk::GetProperty(At(组合框1), tk::kSelection).AsInt();
+    if (s < 0 || g_volumeLinks.size() < static_cast<size_t>(std::max(s, 1))) return;
+    link = s > 0 ? g_volumeLinks[s - 1] : g_volumeLinks[0];
+    title = tk::GetListItem(At(组合框1), s > 0 ? s : 1);
+  }
+  g_volumeUrl = ComicSiteRoot + "/" + link;
+  g_volumeTitle = title;
+  g_volumeNumber = VolumeNumberOf(link);
+  if (tk::IsWindowLoaded(ReaderWindow::kId)) tk::DestroyWindow(ReaderWindow::kId);
+  tk::LoadWindow(ReaderWindow::kId, kId, false);
+}
 
 }  // namespace ComicPickDialog

@@ -1,10 +1,22 @@
 // PlayerWindow's event handlers.
 #include "app/windows/player_window.h"
 
+#include "app/episode_list.h"
+#include "app/globals.h"
+
 namespace PlayerWindow {
 
-// Placeholders: the behaviour arrives with the window's handlers.
-void OnCreated(int) {}
-void OnResized(int) {}
+// The window's frame (resizable, close, maximise and minimise buttons) comes with the window
+// skin.
+void OnCreated(int) {
+  tk::SetProperty(kWindow, tk::kCaption, g_playerCaption);
+  LoadEmbeddedPlayer();
+}
+
+void OnResized(int) {
+  int w = tk::GetProperty(kWindow, tk::kWidth).AsInt();
+  int h = tk::GetProperty(kWindow, tk::kHeight).AsInt();
+  tk::MoveControl(At(超文本浏览框1), 4, 30, w - 8, h - 34);
+}
 
 }  // namespace PlayerWindow

@@ -65,7 +65,7 @@ bool GdiBrush::CreateIndirect(const LOGBRUSH& brush) {
 bool GdiBrush::CreatePattern(GdiPictureSource& picture) {
   Delete();
   HBITMAP bitmap = picture.GetBitmapHandle();
-  return Created(bitmap ? CreatePatternBrush(bitmap) : nullptr, kPatternBrushFailed);
+  return Created(CreatePatternBrush(bitmap), kPatternBrushFailed);
 }
 
 HBRUSH GdiBrush::GetHandle() {

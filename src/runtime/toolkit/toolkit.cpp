@@ -136,6 +136,9 @@ struct WindowRec {
   bool destroyingRan = false;
   int borderStyle = 1;
   int backColor = kNoColor;
+  // The caption as set, GBK: read back from here, not through the window, whose procedure a
+  // skin may have made an ANSI one (and so converting through the system's code page).
+  Text caption;
   BrushHandle brush;
   std::map<int, std::unique_ptr<ControlRec>> controls;
 };
@@ -501,6 +504,7 @@ bool PaintMessage(HWND hwnd, UINT msg, WPARAM wp, Ref self, PaintFunction paint)
 LRESULT CALLBACK LabelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   Ref self = RefOf(hwnd);
   if (PaintMessage(hwnd, msg, wp, self, PaintLabel)) return msg == WM_ERASEBKGND ? 1 : 0;
+  if (msg == WM_GETFONT) return reinterpret_cast<LRESULT>(FontOf(FindControlRec(self)));
   if (msg == WM_LBUTTONDOWN) {
     Raise(self, kEventMouseDown);
     return 0;
@@ -623,15 +627,21 @@ void BuildControl(WindowRec* w, const ControlDef& def) {
       if (def.interval > 0) SetTimer(w->hwnd, kTimerBase + def.id, static_cast<UINT>(def.interval), nullptr);
       return;
     case Kind::HtmlView: {
-      auto context = reinterpret_cast<void*>(static_cast<uintptr_t>((w->id << 16) | (def.id & 0xFFFF)));
+      const int windowId = w->id;
+      auto context = reinterpret_cast<void*>(static_cast<uintptr_t>((windowId << 16) | (def.id & 0xFFFF)));
+      std::unique_ptr<HtmlView> view;
       if (g_htmlViewFactory)
-        c->view = g_htmlViewFactory(parent, def.left, def.top, def.width, def.height, def.visible, HtmlViewLoaded,
-                                    context);
+        view = g_htmlViewFactory(parent, def.left, def.top, def.width, def.height, def.visible, HtmlViewLoaded,
+                                 context);
+      // Making a browser may dispatch messages (a worker's call among them): look again.
+      c = FindControlRec(Ref{windowId, def.id});
+      if (!c) return;
+      c->view = std::move(view);
       if (c->view) {
         c->hwnd = c->view->Window();
         if (c->hwnd) {
           SetWindowLongPtrW(c->hwnd, GWLP_ID, def.id);
-          g_byHandle[c->hwnd] = Ref{w->id, def.id};
+          g_byHandle[c->hwnd] = Ref{windowId, def.id};
         }
         return;
       }
@@ -723,6 +733,7 @@ bool LoadWindow(int window, int parent, bool modal) {
     w->owner = owner ? parent : 0;
     w->borderStyle = def->borderStyle;
     w->backColor = def->backColor;
+    w->caption = def->caption;
     g_windows[window] = std::move(rec);
 
     std::wstring caption = Widen(def->caption);
@@ -845,13 +856,8 @@ Value GetPropertyUi(Ref ref, int index) {
       }
       case kVisible:
         return Value((GetWindowLongPtrW(w->hwnd, GWL_STYLE) & WS_VISIBLE) != 0);
-      case kCaption: {
-        int n = GetWindowTextLengthW(w->hwnd);
-        std::wstring t(n + 1, L'\0');
-        n = GetWindowTextW(w->hwnd, t.data(), n + 1);
-        t.resize(n > 0 ? n : 0);
-        return Value(Narrow(t));
-      }
+      case kCaption:
+        return Value(w->caption);
       case kBorderStyle:
         return Value(w->borderStyle);
       case kPicture:
@@ -961,7 +967,8 @@ bool SetPropertyUi(Ref ref, int index, const Value& value) {
         ShowWindow(w->hwnd, value.AsBool() ? SW_SHOW : SW_HIDE);
         return true;
       case kCaption: {
-        std::wstring t = Widen(value.AsText());
+        w->caption = value.AsText();
+        std::wstring t = Widen(w->caption);
         SetWindowTextW(w->hwnd, t.c_str());
         return true;
       }

@@ -1,0 +1,89 @@
+#include "app/comic_reader.h"
+
+#include <algorithm>
+
+#include "app/globals.h"
+#include "app/http_request.h"
+#include "app/windows/busy_strip.h"
+#include "app/windows/reader_window.h"
+#include "assets/assets.h"
+#include "graphics/objects/gdiplus_image.h"
+#include "runtime/file/file.h"
+#include "runtime/toolkit/toolkit.h"
+
+namespace {
+
+unsigned g_readerLife = 0;
+// The page request served last: a request overtaken while it was fetching (a key or button
+// handled meanwhile) leaves the page file and the view to the newer one.
+unsigned g_pageRequest = 0;
+
+}  // namespace
+
+unsigned ReaderLife() { return g_readerLife; }
+void NextReaderLife() { ++g_readerLife; }
+
+TextList VolumePageNames(const Text& volumePage) {
+  Text list = TextBetween(volumePage, "PicListUrl = \"", "\";", 0);
+  return SplitText(list, "|");
+}
+
+Text ReaderPageAddress(const Text& pageName) { return g_imageHostPrefix + "dm" + g_volumeNumber + "/" + pageName; }
+
+Bytes ApplyRefusalRule(Bytes picture) {
+  const Bytes& refusal = HotLinkRefusalPicture();
+  if (picture.size() == 10976 && picture == refusal) return HotLinkReplacementPicture();
+  return picture;
+}
+
+Bytes EncodePageAsJpeg(const Bytes& picture) {
+  GdiplusImage image;
+  image.LoadFromBytes(picture);
+  return image.SaveToBytes(Text(kImageFormatJpeg));
+}
+
+Text ReaderPageFile() { return RunDirectory() + "/1.jpg"; }
+
+void LoadVolumePageList() {
+  using namespace ReaderWindow;
+  unsigned life = g_readerLife;
+  Text page = ToText(HttpRequest(g_volumeUrl));
+  if (life != g_readerLife || !tk::IsWindowLoaded(kId)) return;  // the reader went meanwhile
+  g_pageNames = VolumePageNames(page);
+  g_currentPage = 1;
+  g_pageCount = static_cast<int>(g_pageNames.size());
+  tk::ClearListItems(At(上页数组合框));
+  tk::ClearListItems(At(下页数组合框));
+  for (int i = 1; i <= g_pageCount; ++i) {
+    tk::AppendListItem(At(上页数组合框), ToText(i));
+    tk::AppendListItem(At(下页数组合框), ToText(i));
+  }
+  tk::SetProperty(At(上页数组合框), tk::kSelection, 0);
+  tk::SetProperty(At(下页数组合框), tk::kSelection, 0);
+  ShowReaderPage(g_currentPage);
+}
+
+void ShowReaderPage(int n) {
+  using namespace ReaderWindow;
+  // An empty page list has no page to show: the view stays empty.
+  if (n < 1 || static_cast<size_t>(n) > g_pageNames.size()) return;
+  unsigned life = g_readerLife;
+  unsigned request = ++g_pageRequest;
+  tk::LoadWindow(BusyStrip::kId, kId, false);
+  Bytes bytes = HttpRequest(ReaderPageAddress(g_pageNames[n - 1]));
+  if (life != g_readerLife || request != g_pageRequest || !tk::IsWindowLoaded(kId)) return;
+  Bytes jpeg = EncodePageAsJpeg(ApplyRefusalRule(std::move(bytes)));
+  Text file = ReaderPageFile();
+  WriteFileBytes(file, jpeg);
+  tk::SetProperty(At(超文本浏览框1), tk::kAddress, file);
+}
+
+LRESULT PreviousPageHotKeyCallback(HWND, UINT, WPARAM, LPARAM) {
+  ReaderWindow::On上上一页按钮Clicked();
+  return 0;
+}
+
+LRESULT NextPageHotKeyCallback(HWND, UINT, WPARAM, LPARAM) {
+  ReaderWindow::On上下一页按钮Clicked();
+  return 0;
+}
