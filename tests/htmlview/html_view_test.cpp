@@ -378,7 +378,30 @@ TEST_P(PictureTest, LocalPictureIsDrawnToFit) {
 INSTANTIATE_TEST_SUITE_P(Formats, PictureTest,
                          testing::Values(PictureCase{"1.jpg", &kJpegEncoder, false},
                                          PictureCase{"page.png", &kPngEncoder, true},
+                                         PictureCase{"page.bmp", &kBmpEncoder, true},
                                          PictureCase{"named.htm", &kJpegEncoder, false}));
+
+TEST(PictureFormat, ToldByTheFirstBytes) {
+  struct Case {
+    std::string bytes;
+    const char* format;
+  } cases[] = {
+      {"\xFF\xD8\xFF\xE0rest", "jpeg"},
+      {"\x89PNG\r\n\x1a\nrest", "png"},
+      {"GIF87a....", "gif"},
+      {"GIF89a....", "gif"},
+      {"BM" + std::string(12, '\0'), "bmp"},
+      {"BM", ""},  // too short for a bitmap header
+      {"\xFF\xD8", ""},
+      {"GIF90a....", ""},
+      {"<html>", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    Bytes bytes(c.bytes.begin(), c.bytes.end());
+    EXPECT_STREQ(htmlview::PictureFormat(bytes), c.format) << c.bytes;
+  }
+}
 
 TEST_F(ViewTest, EmptyFileLoadsAsAnEmptyPage) {
   // The reader writes an empty page file when a picture could not be decoded; its view must
