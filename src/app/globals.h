@@ -73,8 +73,16 @@ extern int g_lastHotKeyId;
 extern HWND g_hotKeyWindow;
 extern LONG_PTR g_hotKeyPreviousProc;
 
-// ---- the welcome panel's text bitmap (a GdiplusBitmap of the second library instance) ----
+// ---- the hot-titles and welcome panels' long-lived objects (second library instance) ----
 class GdiplusBitmap;
+class WindowSubclass;
+class GDI_图形;
+struct HotTitleCard;
+extern std::unique_ptr<WindowSubclass> g_hotTitlesSubclass;
+extern std::vector<std::unique_ptr<HotTitleCard>> g_hotTitleCards;  // exactly five once built
+extern std::unique_ptr<GDI_图形> g_hotTitlesSurface;
+extern std::unique_ptr<WindowSubclass> g_welcomeSubclass;
+extern std::unique_ptr<GDI_图形> g_welcomeSurface;
 extern std::unique_ptr<GdiplusBitmap> g_welcomeTextBitmap;
 
 // Builds the ten empty lists, then the long-lived objects. Called once, first.
