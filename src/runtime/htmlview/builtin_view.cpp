@@ -41,7 +41,7 @@ struct InternetHandle {
   InternetHandle& operator=(const InternetHandle&) = delete;
 };
 
-bool FetchHttp(const Text& url, Bytes& body, Text& finalUrl) {
+bool FetchHttp(const Text& url, Bytes& body, Text& finalUrl, Text& contentType) {
   InternetHandle session(InternetOpenA(kUserAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
   if (!session.handle) return false;
   DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE |
@@ -53,6 +53,10 @@ bool FetchHttp(const Text& url, Bytes& body, Text& finalUrl) {
                      nullptr) &&
       status >= 400)
     return false;  // the server refused the page: the navigation fails
+  char type[256];
+  DWORD typeLength = sizeof type - 1;
+  if (HttpQueryInfoA(request.handle, HTTP_QUERY_CONTENT_TYPE, type, &typeLength, nullptr))
+    contentType = htmltree::AsciiLower(Text(type, typeLength));
   char buffer[65536];
   DWORD read = 0;
   while (body.size() < kMaxBody && InternetReadFile(request.handle, buffer, sizeof buffer, &read) && read > 0)
@@ -156,12 +160,25 @@ void RegisterDocumentWindowClass(WNDPROC proc) {
   (void)registered;
 }
 
+// A served type that no page is made of: media and application data, XML and scripts aside.
+bool IsPluginContent(const Text& contentType) {
+  Text type = contentType.substr(0, contentType.find(';'));
+  if (type.compare(0, 6, "audio/") == 0 || type.compare(0, 6, "video/") == 0) return true;
+  if (type.compare(0, 12, "application/") != 0) return false;
+  return type.find("xml") == Text::npos && type.find("html") == Text::npos &&
+         type.find("javascript") == Text::npos && type.find("json") == Text::npos;
+}
+
 }  // namespace
 
-bool ReadAddress(const Text& address, Bytes& body, Text& finalUrl) {
+bool ReadAddress(const Text& address, Bytes& body, Text& finalUrl, Text* contentType) {
   body.clear();
-  if (StartsWithCaseless(address, "http://") || StartsWithCaseless(address, "https://"))
-    return FetchHttp(address, body, finalUrl);
+  Text type;
+  if (StartsWithCaseless(address, "http://") || StartsWithCaseless(address, "https://")) {
+    bool ok = FetchHttp(address, body, finalUrl, type);
+    if (contentType) *contentType = type;
+    return ok;
+  }
   if (StartsWithCaseless(address, "about:blank")) {
     finalUrl = "about:blank";
     return true;
@@ -183,12 +200,16 @@ std::unique_ptr<LoadResult> LoadAddress(const Text& address, unsigned generation
   auto result = std::make_unique<LoadResult>();
   result->generation = generation;
   Bytes body;
-  if (!ReadAddress(address, body, result->url)) return result;
+  Text contentType;
+  if (!ReadAddress(address, body, result->url, &contentType)) return result;
   result->ok = true;
   result->tree = std::make_unique<htmltree::Tree>();
   if (*PictureFormat(body)) {
     htmltree::BuildImageDocument(*result->tree, result->url, FileNameOf(result->url));
     result->picture = std::move(body);
+  } else if (IsPluginContent(contentType)) {
+    // Content for a plug-in (a player, say): shown as the object it is, never as text.
+    htmltree::BuildEmbedDocument(*result->tree, result->url, contentType);
   } else {
     htmltree::ParseDocument(*result->tree, reinterpret_cast<const char*>(body.data()), body.size());
   }

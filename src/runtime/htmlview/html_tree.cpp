@@ -887,6 +887,17 @@ void BuildImageDocument(Tree& tree, const Text& address, const Text& title) {
   Tree::AppendChild(body, img);
 }
 
+void BuildEmbedDocument(Tree& tree, const Text& address, const Text& type) {
+  Node* body = tree.NewNode(NodeKind::Element, "body");
+  Tree::AppendChild(tree.DocumentElement(), body);
+  Node* embed = tree.NewNode(NodeKind::Element, "embed");
+  embed->attributes.push_back({"src", address, true});
+  embed->attributes.push_back({"type", type.substr(0, type.find(';')), true});
+  embed->attributes.push_back({"width", "100%", true});
+  embed->attributes.push_back({"height", "100%", true});
+  Tree::AppendChild(body, embed);
+}
+
 Text OuterHtml(const Node* node) {
   Text out;
   if (node) Serialise(out, node, node->kind != NodeKind::Document);

@@ -79,6 +79,8 @@ inline void ParseDocument(Tree& tree, const Text& text) { ParseDocument(tree, te
 
 // The document an image address is shown as: an IMG in the BODY.
 void BuildImageDocument(Tree& tree, const Text& address, const Text& title);
+// The document a plug-in's content is shown as: an EMBED of that address and type.
+void BuildEmbedDocument(Tree& tree, const Text& address, const Text& type);
 
 // Legacy serialisation: upper-case tag names, attributes in source order, a value unquoted only
 // when it is non-empty and made of letters, digits, "-" and "_".
