@@ -396,3 +396,79 @@ TEST(SurfaceHsl, ConversionPiecesAgreeWithTheWholeForAllHuesAndPercents) {
 
 }  // namespace
 }  // namespace surfacetest
+
+namespace surfacetest {
+namespace {
+
+// A picture that gives a GDI bitmap: 20 x 10, left half red, right half white.
+class TestPicture : public GdiPictureSource {
+ public:
+  TestPicture() {
+    HDC screen = GetDC(nullptr);
+    bitmap_ = CreateCompatibleBitmap(screen, 20, 10);
+    HDC dc = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(dc, bitmap_);
+    FillDc(dc, 0, 0, 10, 10, RGB(255, 0, 0));
+    FillDc(dc, 10, 0, 20, 10, RGB(255, 255, 255));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+  }
+  ~TestPicture() override { DeleteObject(bitmap_); }
+  HBITMAP GetBitmapHandle() override { return bitmap_; }
+
+ private:
+  HBITMAP bitmap_;
+};
+
+struct NoPicture : GdiPictureSource {
+  HBITMAP GetBitmapHandle() override { return nullptr; }
+};
+
+TEST_F(BlocksTest, PicturesAreCopiedPlainOrKeyed) {
+  TestPicture picture;
+  ASSERT_TRUE(surface_->DrawPicture(picture, 50, 50, 0, 0));  // the picture's own size
+  EXPECT_EQ(GetPixel(Mem(), 50, 50), kRed);
+  EXPECT_EQ(GetPixel(Mem(), 69, 59), kWhite);
+  EXPECT_EQ(GetPixel(Mem(), 70, 59), kBlue);
+  EXPECT_EQ(GetPixel(Mem(), 50, 60), kBlue);
+  ASSERT_TRUE(surface_->DrawPicture(picture, 100, 50, 10, 0, 5, 5));
+  EXPECT_EQ(GetPixel(Mem(), 100, 50), kWhite);
+  EXPECT_EQ(GetPixel(Mem(), 105, 50), kBlue);
+  // White is the key: only the red half lands, stretched to 40 x 20.
+  ASSERT_TRUE(surface_->DrawPictureTransparent(picture, 0, 60, 40, 20, 0, 0, std::nullopt, std::nullopt, kWhite));
+  EXPECT_EQ(GetPixel(Mem(), 5, 65), kRed);
+  EXPECT_EQ(GetPixel(Mem(), 35, 65), kBlue);
+  // The picture stays usable: every temporary selection was undone.
+  EXPECT_TRUE(surface_->DrawPicture(picture, 0, 100, 0, 0));
+
+  NoPicture none;
+  Errors().clear();
+  EXPECT_FALSE(surface_->DrawPicture(none, 0, 0, 0, 0));
+  EXPECT_FALSE(surface_->DrawPictureTransparent(none, 0, 0, std::nullopt, std::nullopt, 0, 0, std::nullopt, std::nullopt, 0));
+  const std::string select =
+      "将位图选入用来存放的内存设备场景失败(SelectObject()返回值为0)请检查图片是否创建成功";
+  EXPECT_EQ(Errors(), select + select);
+}
+
+TEST_F(BlocksTest, WindowSideOperations) {
+  HWND w = window_->Handle();
+  HDC dc = GetDC(w);
+  FillDc(dc, 0, 0, 160, 120, kGreen);
+  ReleaseDC(w, dc);
+  EXPECT_EQ(surface_->GetWindowPixel(5, 5), kGreen);
+  ASSERT_TRUE(surface_->CaptureWindow());
+  EXPECT_EQ(GetPixel(Mem(), 0, 0), kGreen);
+  EXPECT_EQ(GetPixel(Mem(), 159, 119), kGreen);
+  FillDc(Mem(), 0, 0, 160, 120, kBlue);
+  ASSERT_TRUE(surface_->CaptureWindow(w, SRCCOPY));
+  EXPECT_EQ(GetPixel(Mem(), 80, 60), kGreen);
+  ASSERT_TRUE(surface_->ClearWindowRect(10, 10, 20, 20));
+  EXPECT_EQ(Win(10, 10), kBlack);
+  EXPECT_EQ(Win(25, 25), kGreen);
+  ASSERT_TRUE(surface_->ClearWindow());
+  EXPECT_EQ(Win(150, 110), kBlack);
+}
+
+}  // namespace
+}  // namespace surfacetest

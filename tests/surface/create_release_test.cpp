@@ -158,6 +158,9 @@ TEST_F(CreateReleaseTest, CreatingAgainGivesBackTheEarlierBuffer) {
   if (secondMemory != firstMemory) EXPECT_EQ(GetObjectType(firstMemory), 0u);
   if (GetCurrentObject(secondMemory, OBJ_BITMAP) != firstBitmap) EXPECT_EQ(GetObjectType(firstBitmap), 0u);
   EXPECT_EQ(surface.GetWidth(), 10);
+  // The graphics is the new one, drawing into the new buffer.
+  EXPECT_TRUE(surface.Clear(0xFF00FF00u));
+  EXPECT_EQ(GetPixel(secondMemory, 9, 9), RGB(0, 255, 0));
   EXPECT_TRUE(surface.Release());
 }
 

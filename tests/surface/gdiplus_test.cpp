@@ -356,3 +356,36 @@ TEST_F(GdiplusSurfaceTest, MetafileEnumerationsThatAbortUnderWineAreNotCalled) {
 
 }  // namespace
 }  // namespace surfacetest
+
+namespace surfacetest {
+namespace {
+
+TEST_F(GdiplusSurfaceTest, CharacterRangesLandInNewRegionsInOrder) {
+  TestWindow window(500, 100, 200, 60);
+  GDI_图形 s{Lib()};
+  ASSERT_TRUE(s.CreateFromWindowHandle(window.Handle()));
+  GdiplusFontFamily family{Lib()};
+  ASSERT_TRUE(family.CreateFromName("宋体"));
+  GdiplusFont font{Lib()};
+  ASSERT_TRUE(font.Create(family, 16));
+  GdiplusStringFormat format{Lib()};
+  ASSERT_TRUE(format.Create());
+  ASSERT_TRUE(format.SetMeasurableCharacterRanges({{0, 2}, {4, 2}}));
+  std::vector<std::unique_ptr<GdiplusRegion>> regions;
+  regions.push_back(std::make_unique<GdiplusRegion>(Lib()));  // replaced by the call
+  ASSERT_TRUE(s.MeasureCharacterRanges("abcdef", font, RectF{0, 0, 200, 60}, &format, 2, regions));
+  ASSERT_EQ(regions.size(), 2u);
+  RectF first = regions[0]->GetBounds(s), second = regions[1]->GetBounds(s);
+  EXPECT_GT(first.width, 0);
+  EXPECT_GT(second.width, 0);
+  EXPECT_GT(second.x, first.x + first.width - 0.5f) << "the second range lies to the right of the first";
+  // A count that is not the format's number of ranges is GDI+'s to judge (Windows refuses it,
+  // Wine measures the ranges it has); either way the caller gets that many regions.
+  s.MeasureCharacterRanges("abcdef", font, RectF{0, 0, 200, 60}, &format, 3, regions);
+  EXPECT_EQ(regions.size(), 3u);
+  EXPECT_FALSE(s.MeasureCharacterRanges("abcdef", font, std::nullopt, &format, -1, regions));
+  EXPECT_EQ(Lib().g_lastGdiplusStatus, 2);
+}
+
+}  // namespace
+}  // namespace surfacetest

@@ -62,7 +62,7 @@ bool GDI_图形::创建_自设备句柄(HDC dc) { return CreateDeviceSurface(dc,
 
 bool GDI_图形::CreateWindowSurface(HWND window, std::optional<std::pair<int32_t, int32_t>> size) {
   // A surface created again without a release first gives back what it held.
-  GiveBackGdi();
+  DropHeld();
   windowHandle_ = window;
   windowDC_ = GetDC(window);
   if (!windowDC_) {
@@ -98,7 +98,7 @@ bool GDI_图形::CreateWindowSurface(HWND window, std::optional<std::pair<int32_
 }
 
 bool GDI_图形::CreateDeviceSurface(HDC dc, std::optional<std::pair<int32_t, int32_t>> size) {
-  GiveBackGdi();
+  DropHeld();
   windowDC_ = dc;
   windowHandle_ = WindowFromDC(dc);
   if (!dc) {
@@ -159,6 +159,16 @@ bool GDI_图形::CreateFromImage(GdiplusImage& picture) {
   }
   graphics_ = graphics;
   return true;
+}
+
+// Gives back everything a surface holds before it is made again; no status is kept.
+void GDI_图形::DropHeld() {
+  if (graphics_) {
+    gdip::GdipDeleteGraphics(static_cast<Gdiplus::GpGraphics*>(graphics_));
+    SetNativeObject(nullptr);
+    graphics_ = nullptr;
+  }
+  GiveBackGdi();
 }
 
 // Gives back the GDI handles this surface holds, each once; a caller's DC stays the caller's.

@@ -433,6 +433,7 @@ class GDI_图形 : public GdiplusObject {
   bool CreateDeviceSurface(HDC dc, std::optional<std::pair<int32_t, int32_t>> size);
   bool FinishCreate();
   void GiveBackGdi();
+  void DropHeld();
   void Fail(const char* message);
   bool FailGdiplus(int status);
   // Runs one flat-API call on the graphics and keeps its Status; InvalidParameter without one.
