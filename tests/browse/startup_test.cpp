@@ -189,9 +189,6 @@ TEST_F(Startup, WithTheMarkerTheMainWindowsAppearAfterTheBusyStrip) {
 }
 
 TEST_F(Startup, TheProbePageGivesTheImageHostPrefix) {
-#if !__has_include("web/web_page_automation.h")
-  GTEST_SKIP() << "no page automation in this build yet";
-#endif
   std::string prefix = ExpectedPrefix();
   ASSERT_FALSE(prefix.empty()) << "the sample site's probe page has no ComicPic1";
   ASSERT_EQ(prefix.substr(prefix.size() - 1), "/");  // the prefix ends before the image directory
