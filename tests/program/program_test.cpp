@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/globals.h"
+#include "app/settings.h"
 #include "app/windows/side_panel.h"
 #include "app/windows/startup_window.h"
 #include "helpers/gui.h"
@@ -112,7 +113,8 @@ TEST_F(ProgramTest, InitGlobalsBuildsTheTenListsInOrderThenTheObjects) {
       "g_comicLinks", "g_comicTitles", "g_coverUrls", "g_animationLinks", "g_animationTitles",
       "g_skinRecords", "g_volumeLinks", "g_episodeLinks", "g_hotKeys", "g_pageNames",
       // then the long-lived objects
-      "g_hotTitlesSurface", "g_welcomeSurface", "g_welcomeTextBitmap",
+      "g_hotTitlesSubclass", "g_hotTitleCards", "g_hotTitlesSurface", "g_welcomeSubclass", "g_welcomeSurface",
+      "g_welcomeTextBitmap",
   };
   EXPECT_EQ(g_steps, expected);
 }
@@ -128,8 +130,8 @@ TEST_F(ProgramTest, FreeGlobalsReleasesEverythingInItsOrderAndAcceptsAnEmptyStar
       "g_pickedAnimationUrl", "g_comicKeyword",  "g_animationKeyword",  "g_skinRecords",
       "g_skinBackgroundPicture", "g_comicId",    "g_comicDetailPage",   "g_volumeLinks",      "g_volumeUrl",
       "g_volumeTitle",     "g_volumeNumber",     "g_playerCaption",     "g_episodeLinks",     "g_hotKeys",
-      "g_pageNames",       "g_imageHostPrefix",  "g_episodeCoverUrl",  "g_hotTitlesSurface",
-      "g_welcomeSurface",  "g_welcomeTextBitmap",
+      "g_pageNames",       "g_imageHostPrefix",  "g_episodeCoverUrl",  "g_hotTitlesSubclass",
+      "g_hotTitleCards",   "g_hotTitlesSurface", "g_welcomeSubclass",   "g_welcomeSurface",   "g_welcomeTextBitmap",
   };
   EXPECT_EQ(g_steps, expected);
 
@@ -157,7 +159,11 @@ void CALLBACK CloseStartupWindow(HWND, UINT, UINT_PTR id, DWORD) {
 }
 
 TEST_F(ProgramTest, ClosingRightAfterStartReleasesOnlyEmptyState) {
-  // The real first window, closed as soon as the loop runs.
+  // The real first window, closed as soon as the loop runs. Its sites point at a port
+  // nobody serves, so nothing fills the lists whatever else runs on this machine.
+  const std::string closed = "http://127.0.0.1:1";
+  ComicSiteRoot = ComicSearchSiteRoot = AnimationSiteRoot = ComicMirrorRoot = closed;
+  AnnouncementPage = closed + "/announce.htm";
   const UINT_PTR timer = SetTimer(nullptr, 0, 10, CloseStartupWindow);
   ASSERT_NE(timer, 0u);
   SetProgramStepObserver(Record);
