@@ -714,8 +714,9 @@ void SetChecked(Tree& tree, Node* node, bool checked) {
   }
 }
 
-// The fields a submission sends, as "name=value" pairs joined with "&", in document order.
-Text FormQuery(const Node* form) {
+// The fields a submission sends, as "name=value" pairs joined with "&", in document order; a
+// submit button sends its own only when it is the one clicked.
+Text FormQuery(const Node* form, const Node* submitter) {
   Text query;
   auto add = [&](const Text& name, const Text& value) {
     if (!query.empty()) query += '&';
@@ -728,9 +729,20 @@ Text FormQuery(const Node* form) {
     if (name.empty() || n->FindAttribute("disabled")) return false;
     if (n->Is("input")) {
       Text type = InputType(n);
+      if (n == submitter && type == "image") {
+        add(name + ".x", "0");
+        add(name + ".y", "0");
+        return false;
+      }
+      if (n == submitter && type == "submit") {
+        add(name, n->GetAttribute("value"));
+        return false;
+      }
       if (type == "submit" || type == "image" || type == "button" || type == "reset" || type == "file") return false;
       if ((type == "checkbox" || type == "radio") && !n->FindAttribute("checked")) return false;
       add(name, FieldValue(n));
+    } else if (n->Is("button")) {
+      if (n == submitter) add(name, n->GetAttribute("value"));
     } else if (n->Is("textarea")) {
       add(name, FieldValue(n));
     } else if (n->Is("select")) {
@@ -915,7 +927,7 @@ bool RequestNavigation(Document* document, const Text& address) {
 
 // A submission as the browser makes one with the GET method: the fields' query in place of the
 // action's own. The view can only fetch, so a form that posts cannot be sent from here.
-HRESULT SubmitForm(Document* document, Node* form) {
+HRESULT SubmitForm(Document* document, Node* form, const Node* submitter = nullptr) {
   if (!form) return E_FAIL;
   if (htmltree::AsciiLower(Trimmed(form->GetAttribute("method"))) == "post") return E_NOTIMPL;
   Text action = Trimmed(form->GetAttribute("action"));
@@ -923,7 +935,7 @@ HRESULT SubmitForm(Document* document, Node* form) {
   size_t cut = target.find_first_of("?#");
   if (cut != Text::npos) target.resize(cut);
   target += '?';
-  target += FormQuery(form);
+  target += FormQuery(form, submitter);
   return RequestNavigation(document, target) ? S_OK : E_FAIL;
 }
 
@@ -958,14 +970,14 @@ HRESULT Click(Document* document, Node* node) {
       SetChecked(tree, node, true);
       tree.Changed();
     } else if (type == "submit" || type == "image") {
-      if (Node* form = FormOwner(node)) SubmitForm(document, form);
+      if (Node* form = FormOwner(node)) SubmitForm(document, form, node);
     }
     return S_OK;
   }
   if (node->Is("button")) {
     Text type = htmltree::AsciiLower(node->GetAttribute("type"));
     if (type.empty() || type == "submit")
-      if (Node* form = FormOwner(node)) SubmitForm(document, form);
+      if (Node* form = FormOwner(node)) SubmitForm(document, form, node);
     return S_OK;
   }
   for (Node* n = node; n; n = n->parent) {  // a click inside a link follows it
