@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/episode_list.h"
+#include "app/http_request.h"
 #include "app/globals.h"
 #include "app/pick_gate.h"
 #include "app/settings.h"
@@ -116,12 +117,12 @@ TEST_F(Animation, ViewGivesThePlayerItsCaptionAndAddress) {
               VideoPlayerRoot + "/player.php/partnerid/" + VideoPartnerId + "/sid/" + video + "/v.swf");
   }
   // The player's view asked the video host for exactly that address.
-  ASSERT_TRUE(site->Server(SampleSite::kPlayer).WaitForRequests(1, 5000));
-  EXPECT_EQ(site->Server(SampleSite::kPlayer).Requests().back().path,
-            "/player.php/partnerid/" + VideoPartnerId + "/sid/" +
-                TextBetween(SampleSite::File(SampleSite::kAnimation, ToText(g_pickedAnimationUrl).substr(AnimationSiteRoot.size())),
-                            "player('", "',", 0) +
-                "/v.swf");
+  Text last = TextBetween(SampleSite::File(SampleSite::kAnimation, g_pickedAnimationUrl.substr(AnimationSiteRoot.size())),
+                          "player('", "',", 0);
+  EXPECT_TRUE(PumpUntil([&] {
+    std::vector<HttpTestRequest> seen = site->Server(SampleSite::kPlayer).Requests();
+    return !seen.empty() && seen.back().path == "/player.php/partnerid/" + VideoPartnerId + "/sid/" + last + "/v.swf";
+  }));
 }
 
 TEST_F(Animation, PlayerResizedLaysOutItsView) {

@@ -63,7 +63,7 @@ TEST(ComicDetailPieces, DetailPathDateAndVolumeNumber) {
 
 TEST(ComicDetailPieces, VolumeBlockRowsAndLinks) {
   Text block =
-      "\n<ul><li><a href=/comic/991/vol-2/ target=_blank>T 2</a></li>"
+      "\n<ul class=\"list\">\n<li><a href=/comic/991/vol-2/ target=_blank>T 2</a></li>"
       "<li><a href=/comic/991/vol-1/ target=_blank>T 1</a></li>\n";
   std::vector<VolumeEntry> v = ParseVolumeBlock(block);
   ASSERT_EQ(v.size(), 2u);
@@ -72,6 +72,8 @@ TEST(ComicDetailPieces, VolumeBlockRowsAndLinks) {
   EXPECT_EQ(v[1].link, "comic/991/vol-1/");
   EXPECT_EQ(v[1].title, "T 1");
   EXPECT_TRUE(ParseVolumeBlock("<ul></ul>").empty());
+  // The search starts at byte 7: the site's block always opens with its list tag first.
+  EXPECT_TRUE(ParseVolumeBlock("<li><a href=/a/ target=_blank>A</a></li>").empty());
   EXPECT_TRUE(ParseVolumeBlock("").empty());
 }
 

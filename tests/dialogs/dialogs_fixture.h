@@ -51,6 +51,8 @@ class DialogsFixture : public ::testing::Test {
   // Requests that reached the image host since the last ClearRequests.
   static std::vector<std::string> ImageHostPaths();
 
+
+ public:
   static SampleSite* site;
   static std::vector<Text> messageBoxes;  // texts of the message boxes shown, in order
 };

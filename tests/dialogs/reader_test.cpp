@@ -12,6 +12,7 @@
 #include "assets/assets.h"
 #include "dialogs_fixture.h"
 #include "graphics/objects/gdiplus_image.h"
+#include "helpers/gui.h"
 #include "runtime/file/file.h"
 
 namespace dialogs_test {
@@ -29,6 +30,29 @@ Size PictureSize(const Bytes& bytes) {
   GdiplusImage image;
   if (!image.LoadFromBytes(bytes)) return {};
   return {image.GetWidth(), image.GetHeight()};
+}
+
+// One pixel of the screen as shown, copied out through a DIB.
+COLORREF ScreenPixel(int x, int y) {
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+  bi.bmiHeader.biWidth = 1;
+  bi.bmiHeader.biHeight = 1;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, 1, 1, screen, x, y, SRCCOPY);
+  GdiFlush();
+  uint32_t v = bits ? *static_cast<uint32_t*>(bits) : 0;
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
 }
 
 bool IsJpeg(const Bytes& b) { return b.size() > 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
@@ -73,14 +97,13 @@ TEST_F(Reader, OpensTheVolumeAtPageOneAndShowsItFromThePageFile) {
   ASSERT_NE(server, nullptr);
   SetWindowPos(tk::NativeHandle(kWindow), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   RedrawWindow(server, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  testgui::PumpPending();
   RECT rc;
   GetClientRect(server, &rc);
   POINT p{(rc.right - 240) / 2 + 60, (rc.bottom - 320) / 2 + 60};
   ClientToScreen(server, &p);
-  HDC screen = GetDC(nullptr);
-  COLORREF c = GetPixel(screen, p.x, p.y);
-  ReleaseDC(nullptr, screen);
-  EXPECT_GT(static_cast<int>(GetBValue(c)), static_cast<int>(GetRValue(c)) + 40) << std::hex << c;
+  COLORREF c = ScreenPixel(p.x, p.y);
+  EXPECT_GT(static_cast<int>(GetBValue(c)), static_cast<int>(GetRValue(c)) + 40) << std::hex << c << std::dec << " at " << p.x << "," << p.y << " client " << rc.right << "x" << rc.bottom;
   EXPECT_TRUE(SaveScreenshot(kWindow, "reader_page_1.png"));
   SetWindowPos(tk::NativeHandle(kWindow), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
@@ -193,12 +216,13 @@ TEST_F(Reader, EmptyImageHostPrefixGivesAddressesThatBeginWithDm) {
 }
 
 TEST_F(Reader, VolumesWithoutPagesShowAnEmptyReader) {
+  // Routes stay with the shared server: this volume is used by no other test.
   site->Server(SampleSite::kComic)
-      .Route("GET", "/comic/991001/vol-2/", HttpTestServer::Reply{200, "text/html", "<p>no list</p>"});
+      .Route("GET", "/comic/991013/vol-1/", HttpTestServer::Reply{200, "text/html", "<p>no list</p>"});
   for (int row : {2, 1}) {  // no PicListUrl at all; then volume 5 of 1010: an empty list
     SCOPED_TRACE(row);
     if (row == 2) {
-      ASSERT_TRUE(OpenReader(Gbk(L"阿龙之旅"), "/comic/1001/", 2));
+      ASSERT_TRUE(OpenReader("t", "/comic/1013/", 1));
     } else {
       ASSERT_TRUE(OpenReader("t", "/comic/1010/", 1));
     }
@@ -217,8 +241,8 @@ TEST_F(Reader, VolumesWithoutPagesShowAnEmptyReader) {
 TEST_F(Reader, APagePictureThatIsNoPictureLeavesNoJunkInThePageFile) {
   Text junk = "<html>not a picture</html>";
   site->Server(SampleSite::kImageHost)
-      .Route("GET", "/pic/dm03/p002.jpg", HttpTestServer::Reply{200, "image/jpeg", junk});
-  ASSERT_TRUE(OpenReader(Gbk(L"阿龙之旅"), "/comic/1001/", 1));
+      .Route("GET", "/pic/dm01/p002.jpg", HttpTestServer::Reply{200, "image/jpeg", junk});
+  ASSERT_TRUE(OpenReader(Gbk(L"阿龙之旅"), "/comic/1001/", 3));  // volume 1, used by no other page test
   ClickButton(At(上下一页按钮));
   ASSERT_TRUE(WaitPage(2));
   Bytes file = PageFile();
@@ -278,7 +302,8 @@ TEST_F(Reader, PageRequestsOvertakenWhileFetchingLeaveTheNewestPage) {
       .Route("GET", "/pic/dm02/p002.jpg", HttpTestServer::Reply::Delayed(500, p2, "image/jpeg"));
   PostMessageW(tk::NativeHandle(kWindow), WM_HOTKEY, 2, 0);
   ClickButton(At(上下一页按钮));
-  ASSERT_TRUE(WaitPage(3));
+  ASSERT_TRUE(WaitPage(3)) << g_currentPage << " strip " << tk::IsWindowLoaded(BusyStrip::kId) << " requests "
+                           << ImageHostPaths().size();
   EXPECT_EQ(TopRow(), 2);
   EXPECT_EQ(BottomRow(), 2);
   std::vector<std::string> paths = ImageHostPaths();
