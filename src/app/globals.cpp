@@ -1,6 +1,7 @@
 #include "app/globals.h"
 
 #include "graphics/objects/gdiplus_bitmap.h"
+#include "graphics/surface/gdi_surface.h"
 
 int g_sitePage = 0;
 int g_itemCursor = 0;
@@ -49,6 +50,8 @@ std::vector<std::shared_ptr<HotKeyRecord>> g_hotKeys;
 int g_lastHotKeyId = 0;
 HWND g_hotKeyWindow = nullptr;
 LONG_PTR g_hotKeyPreviousProc = 0;
+std::unique_ptr<GDI_图形> g_hotTitlesSurface;
+std::unique_ptr<GDI_图形> g_welcomeSurface;
 std::unique_ptr<GdiplusBitmap> g_welcomeTextBitmap;
 
 namespace {
@@ -93,6 +96,10 @@ void InitGlobals() {
   FreeList(g_hotKeys, "g_hotKeys");
   FreeList(g_pageNames, "g_pageNames");
   // The long-lived objects of the hot-titles and welcome panels join here with their classes.
+  Step("g_hotTitlesSurface");
+  g_hotTitlesSurface = std::make_unique<GDI_图形>(SecondGraphicsLibrary());
+  Step("g_welcomeSurface");
+  g_welcomeSurface = std::make_unique<GDI_图形>(SecondGraphicsLibrary());
   Step("g_welcomeTextBitmap");
   g_welcomeTextBitmap = std::make_unique<GdiplusBitmap>(SecondGraphicsLibrary());
 }
@@ -128,6 +135,11 @@ void FreeGlobals() {
   // The hot-titles subclass, cards and surface and the welcome subclass, surface and text
   // bitmap join here with their classes. Integers, the lock and thread handles are not
   // touched: their owners release them.
+  // A surface's destructor releases what a paint left in it.
+  Step("g_hotTitlesSurface");
+  g_hotTitlesSurface.reset();
+  Step("g_welcomeSurface");
+  g_welcomeSurface.reset();
   Step("g_welcomeTextBitmap");
   g_welcomeTextBitmap.reset();
 }

@@ -73,8 +73,12 @@ extern int g_lastHotKeyId;
 extern HWND g_hotKeyWindow;
 extern LONG_PTR g_hotKeyPreviousProc;
 
-// ---- the welcome panel's text bitmap (a GdiplusBitmap of the second library instance) ----
+// ---- the hot-titles and welcome panels' drawing surfaces and the welcome panel's text bitmap
+// (objects of the second library instance) ----
+class GDI_图形;
 class GdiplusBitmap;
+extern std::unique_ptr<GDI_图形> g_hotTitlesSurface;
+extern std::unique_ptr<GDI_图形> g_welcomeSurface;
 extern std::unique_ptr<GdiplusBitmap> g_welcomeTextBitmap;
 
 // Builds the ten empty lists, then the long-lived objects. Called once, first.

@@ -50,7 +50,10 @@ void RegisterDefinitionsWithoutHandlers() {
 
 class WindowsTest : public ::testing::Test {
  protected:
-  void SetUp() override { RegisterAppWindows(); }
+  // Every test here looks at what the definitions build, so none runs the windows' handlers.
+  void SetUp() override { RegisterDefinitionsWithoutHandlers(); }
+  // The program's own registration comes back for whatever runs next in this process.
+  static void TearDownTestSuite() { RegisterAppWindows(); }
   void TearDown() override {
     for (const tk::WindowDef* d : kAll)
       if (tk::IsWindowLoaded(d->id)) tk::DestroyWindow(d->id);
@@ -60,7 +63,6 @@ class WindowsTest : public ::testing::Test {
 
 // Window size, visibility at load and caption, straight from the window table.
 TEST_F(WindowsTest, WindowsHaveTheirSizeVisibilityAndCaption) {
-  RegisterDefinitionsWithoutHandlers();
   struct Row {
     int id;
     int width, height;
@@ -97,7 +99,6 @@ TEST_F(WindowsTest, WindowsHaveTheirSizeVisibilityAndCaption) {
 // Every control of every definition, as built: kind, rectangle, caption, tag, visibility,
 // container, items.
 TEST_F(WindowsTest, EveryControlIsBuiltAsDefined) {
-  RegisterDefinitionsWithoutHandlers();
   for (const tk::WindowDef* d : kAll) {
     SCOPED_TRACE(d->name);
     ASSERT_TRUE(tk::LoadWindow(d->id));
@@ -304,7 +305,7 @@ std::string FileName(const char* name) {
   return s;
 }
 
-// What each window looks like with its definition alone (no handlers yet): for people.
+// What each window looks like with its definition alone: for people.
 TEST_F(WindowsTest, ScreenshotOfEveryWindow) {
   for (const tk::WindowDef* d : kAll) {
     SCOPED_TRACE(d->name);

@@ -12,6 +12,14 @@ The pictures, with the formats and sizes the program relies on:
   startup_background.bmp   BMP 24-bit 583 x 601, 1,053,006 bytes  the skin background
   hotlink_refusal.gif      GIF89a 508 x 391, 10,976 bytes an image host's refusal picture
   hotlink_replacement.gif  GIF89a 500 x 400, 12,127 bytes shown instead of the refusal
+  button_<kind>_<state>.png PNG, 19 high (close 39, chat 28, others 27 wide), exact sizes in
+                           _BUTTONS: the skin's title-bar buttons
+  gloss_strip.png          PNG 30 x 30, 2,974 bytes       the skin's gloss
+  resize_grip.png          PNG 9 x 8, 2,838 bytes         the skin's resize grip
+  hot_title_<n>.jpg        JPEG, sizes in PICTURES        the recommended titles' pictures
+  comic_button_sprite.png  PNG 63 x 69, 2,299 bytes       three 63 x 23 slices, "漫画"
+  animation_button_sprite.png PNG 63 x 69, 2,266 bytes    three 63 x 23 slices, "动画"
+Exact sizes are reached with GIF comment blocks, JPEG COM segments and a PNG tEXt chunk.
 """
 
 import math
@@ -193,6 +201,124 @@ def hotlink_replacement():
                          comment=b'Fablewick: shown in place of a refused page picture. ')
 
 
+# ---- the skin: title-bar buttons, gloss strip and resize grip (PNG with alpha) ----------
+
+BUTTON_GROUNDS = {
+    # state: (ground colour, ground opacity); close buttons turn red.
+    'normal': ((255, 255, 255), 0.0),
+    'hover': ((255, 255, 255), 0.28),
+    'pressed': ((0, 0, 0), 0.28),
+}
+CLOSE_GROUNDS = {'normal': ((255, 255, 255), 0.0), 'hover': ((212, 64, 48), 1.0),
+                 'pressed': ((150, 36, 28), 1.0)}
+
+
+def _button(kind, state, width, size):
+    h = 19
+    grounds = CLOSE_GROUNDS if kind == 'close' else BUTTON_GROUNDS
+    ground, opacity = grounds[state]
+    c = im.Canvas(width, h, WHITE, alpha=0.0)
+    if opacity:
+        c.round_rect(0, -6, width, h + 6, 5, ground, opacity)
+    ink = WHITE
+    cx, cy = width / 2.0, h / 2.0
+    if kind == 'close':
+        c.line(cx - 4.5, cy - 4.5, cx + 4.5, cy + 4.5, 1.8, ink)
+        c.line(cx - 4.5, cy + 4.5, cx + 4.5, cy - 4.5, 1.8, ink)
+    elif kind == 'maximize':
+        c.round_rect(cx - 5.5, cy - 4.5, 11, 9, 1, ink)
+        c.round_rect(cx - 4, cy - 1.5, 8, 4.5, 0.5, ground if opacity == 1.0 else (90, 120, 170), 1.0)
+    elif kind == 'minimize':
+        c.line(cx - 5, cy + 3, cx + 5, cy + 3, 2.2, ink)
+    elif kind == 'menu':
+        c.round_rect(cx - 6, cy - 5, 12, 10, 1.5, ink)
+        for k in range(3):
+            c.line(cx - 3.5, cy - 2 + k * 2.5, cx + 3.5, cy - 2 + k * 2.5, 1.0, (90, 120, 170))
+    elif kind == 'chat':
+        c.round_rect(cx - 7, cy - 6, 14, 9, 3.5, ink)
+        c.line(cx - 3, cy + 2, cx - 5, cy + 6, 2.0, ink)
+        for k in (-3.5, 0, 3.5):
+            c.disc(cx + k, cy - 1.5, 1.0, (90, 120, 170))
+    return im.png_encode_rgba(width, h, c.rgba_bytes(), size=size,
+                              comment=b'Fablewick title-bar button: %s, %s. ' % (kind.encode(), state.encode()))
+
+
+def gloss_strip():
+    w = h = 30
+    c = im.Canvas(w, h, WHITE, alpha=0.0)
+    for y in range(h):
+        c.rect(0, y, w, 1, WHITE, 0.04 + 0.36 * y / (h - 1.0))
+    return im.png_encode_rgba(w, h, c.rgba_bytes(), size=2974, comment=b'Fablewick gloss strip. ')
+
+
+def resize_grip():
+    w, h = 9, 8
+    c = im.Canvas(w, h, WHITE, alpha=0.0)
+    for (x, y) in ((7, 1), (4, 4), (7, 4), (1, 7), (4, 7), (7, 7)):
+        c.rect(x, y - 1, 2, 2, (236, 240, 246))
+    return im.png_encode_rgba(w, h, c.rgba_bytes(), size=2838, comment=b'Fablewick resize grip. ')
+
+
+# ---- the hot-titles panel: five card pictures (JPEG) and two button sprites (PNG) -------
+
+def _poster(w, h, seed, size, label):
+    hue = [205, 20, 150, 280, 45][seed]
+    top, bottom = hsv(hue, 0.35, 1.0), hsv((hue + 30) % 360, 0.85, 0.45)
+    c = im.Canvas(w, h)
+    c.shade(lambda x, y: im.mix(top, bottom, y / (h - 1.0)))
+    u = min(w, h) / 100.0
+    c.disc(w * 0.7, h * 0.3, 14 * u, hsv((hue + 180) % 360, 0.3, 1.0))
+    for k in range(3):
+        base = h * (0.62 + 0.12 * k)
+        col = hsv((hue + 20 * k) % 360, 0.6, 0.55 - 0.12 * k)
+        c.line(-10, base + 18 * u, w * (0.3 + 0.2 * k), base - 14 * u, 26 * u, col)
+        c.line(w * (0.3 + 0.2 * k), base - 14 * u, w + 10, base + 20 * u, 26 * u, col)
+        c.rect(0, int(base + 14 * u), w, h, col)
+    scale = max(1, int(w / 90))
+    c.text_centred(int(h * 0.12), label, scale, WHITE)
+    rgb = c.rgb_bytes()
+    for quality in range(95, 20, -5):
+        data = im.jpeg_encode(w, h, rgb, quality)
+        if len(data) + 4 <= size:
+            break
+    return im.jpeg_encode(w, h, rgb, quality, size=size, comment=b'Fablewick recommended title picture. ')
+
+
+def hsv(hdeg, s, v):
+    import colorsys
+    r, g, b = colorsys.hsv_to_rgb(hdeg / 360.0, s, v)
+    return (r * 255, g * 255, b * 255)
+
+
+# 11 x 11 pixel glyphs of our own for the sprite captions.
+GLYPHS = {
+    '漫': ["#...######.", ".#..#....#.", "....######.", "#..........", ".#.########",
+           "...#.#.#.#.", "..#########", ".#..######.", ".#...#..#..", "#.....##...", "#...##..##."],
+    '画': ["###########", "...........", ".#.......#.", ".#.#####.#.", ".#.#.#.#.#.",
+           ".#.#####.#.", ".#.#.#.#.#.", ".#.#####.#.", ".#.......#.", ".#########.", "..........."],
+    '动': ["........#..", "####....#..", "......#####", "#####...#.#", ".#......#.#",
+           ".#......#.#", "#..#...#..#", "#####..#..#", "......#...#", ".....#..#.#", "....#....#."],
+}
+
+
+def _sprite(text, tone, size):
+    w, h = 63, 69
+    c = im.Canvas(w, h, tone, alpha=0.0)
+    states = [(tone, 0, 0.0), (im.mix(tone, WHITE, 0.3), 0, 0.0), (im.mix(tone, (0, 0, 0), 0.25), 1, 0.0)]
+    for k, (ground, shift, _) in enumerate(states):
+        top = k * 23
+        c.round_rect(1, top + 1, w - 2, 21, 6, ground)
+        c.round_rect(2, top + 2, w - 4, 8, 4, WHITE, 0.18)
+        x = (w - 23) // 2 + shift
+        for ch in text:
+            for row, bits in enumerate(GLYPHS[ch]):
+                for col, b in enumerate(bits):
+                    if b == '#':
+                        c.rect(x + col, top + 6 + row + shift, 1, 1, WHITE)
+            x += 12
+    return im.png_encode_rgba(w, h, c.rgba_bytes(), size=size, comment=b'Fablewick card button sprite. ')
+
+
 PICTURES = [
     # (file, C++ function, symbol, maker)
     ('magnifier.gif', 'MagnifierPicture', 'magnifier', magnifier),
@@ -204,15 +330,38 @@ PICTURES = [
     ('hotlink_replacement.gif', 'HotLinkReplacementPicture', 'hotlink_replacement', hotlink_replacement),
 ]
 
+_BUTTONS = [('close', 'Close', 39, (3327, 3408, 3394)), ('maximize', 'Maximize', 27, (3119, 3090, 3086)),
+            ('minimize', 'Minimize', 27, (3025, 3015, 3018)), ('menu', 'Menu', 27, (3214, 3193, 3200)),
+            ('chat', 'Chat', 28, (3433, 3461, 3461))]
+for _kind, _name, _width, _sizes in _BUTTONS:
+    for _state, _size in zip(('normal', 'hover', 'pressed'), _sizes):
+        PICTURES.append(('button_%s_%s.png' % (_kind, _state), '%s%sPicture' % (_name, _state.capitalize()),
+                         'button_%s_%s' % (_kind, _state),
+                         (lambda k=_kind, s=_state, w=_width, n=_size: _button(k, s, w, n))))
+PICTURES += [
+    ('gloss_strip.png', 'GlossStripPicture', 'gloss_strip', gloss_strip),
+    ('resize_grip.png', 'ResizeGripPicture', 'resize_grip', resize_grip),
+    ('hot_title_1.jpg', 'HotTitlePicture1', 'hot_title_1', lambda: _poster(1024, 768, 0, 160185, 'RECOMMENDED 1')),
+    ('hot_title_2.jpg', 'HotTitlePicture2', 'hot_title_2', lambda: _poster(794, 1027, 1, 267311, 'RECOMMENDED 2')),
+    ('hot_title_3.jpg', 'HotTitlePicture3', 'hot_title_3', lambda: _poster(240, 320, 2, 28428, 'RECOMMENDED 3')),
+    ('hot_title_4.jpg', 'HotTitlePicture4', 'hot_title_4', lambda: _poster(1024, 768, 3, 174643, 'RECOMMENDED 4')),
+    ('hot_title_5.jpg', 'HotTitlePicture5', 'hot_title_5', lambda: _poster(120, 160, 4, 12280, 'RECOMMENDED 5')),
+    ('comic_button_sprite.png', 'ComicButtonSprite', 'comic_button_sprite',
+     lambda: _sprite('漫画', (236, 112, 36), 2299)),
+    ('animation_button_sprite.png', 'AnimationButtonSprite', 'animation_button_sprite',
+     lambda: _sprite('动画', (52, 120, 204), 2266)),
+]
+
 
 def manifest(files):
-    lines = ['// Generated by tools/assets/generate.py; do not edit. Sizes and CRC-32 of the',
-             '// embedded picture files: assets.cpp includes this so that it is rebuilt',
-             '// whenever a picture changes.',
-             '#pragma once', '']
-    for (name, _, sym, _), data in zip(PICTURES, files):
-        lines.append('#define FW_PICTURE_SIZE_%s %du  // %s, crc32 %08x'
-                     % (sym.upper(), len(data), name, zlib.crc32(data) & 0xFFFFFFFF))
+    lines = ['// Generated by tools/assets/generate.py; do not edit. One X(function, symbol, file,',
+             '// size) entry per embedded picture; the sizes and CRC-32 values make assets.cpp',
+             '// rebuild whenever a picture changes.',
+             '#pragma once', '', '#define FW_PICTURES(X) \\']
+    for (name, func, sym, _), data in zip(PICTURES, files):
+        lines.append('    X(%s, %s, "%s", %du) /* crc32 %08x */ \\'
+                     % (func, sym, name, len(data), zlib.crc32(data) & 0xFFFFFFFF))
+    lines.append('')
     return ('\n'.join(lines) + '\n').encode()
 
 

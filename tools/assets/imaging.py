@@ -27,10 +27,13 @@ def mix(a, b, t):
 
 
 class Canvas:
-    def __init__(self, width, height, colour=(255, 255, 255)):
+    """RGB, or RGBA with straight (not premultiplied) alpha when `alpha` is given."""
+
+    def __init__(self, width, height, colour=(255, 255, 255), alpha=None):
         self.width = width
         self.height = height
         self.px = [list(map(float, colour)) for _ in range(width * height)]
+        self.alpha = None if alpha is None else [float(alpha)] * (width * height)
 
     # Fills with a colour given per pixel by fn(x, y) -> (r, g, b).
     def shade(self, fn):
@@ -42,9 +45,18 @@ class Canvas:
     def blend(self, x, y, colour, alpha):
         if alpha <= 0.0 or x < 0 or y < 0 or x >= self.width or y >= self.height:
             return
-        p = self.px[y * self.width + x]
+        n = y * self.width + x
+        p = self.px[n]
+        if self.alpha is None:
+            for i in range(3):
+                p[i] += (colour[i] - p[i]) * alpha
+            return
+        # Source over, straight alpha.
+        below = self.alpha[n] * (1.0 - alpha)
+        total = alpha + below
         for i in range(3):
-            p[i] += (colour[i] - p[i]) * alpha
+            p[i] = (colour[i] * alpha + p[i] * below) / total
+        self.alpha[n] = total
 
     # Draws the shape whose signed distance (negative inside) is sdf(x, y), with pixel
     # centres at x + 0.5; colour may be a function of the pixel for gradients.
@@ -96,10 +108,15 @@ class Canvas:
         self.fill_sdf(sdf, colour, (x, y, x + w, y + h), opacity)
 
     # A sharp-edged rectangle of whole pixels.
-    def rect(self, x, y, w, h, colour):
+    def rect(self, x, y, w, h, colour, opacity=1.0):
         for yy in range(max(0, y), min(self.height, y + h)):
             for xx in range(max(0, x), min(self.width, x + w)):
-                self.px[yy * self.width + xx] = list(map(float, colour))
+                if opacity >= 1.0:
+                    self.px[yy * self.width + xx] = list(map(float, colour))
+                    if self.alpha is not None:
+                        self.alpha[yy * self.width + xx] = 1.0
+                else:
+                    self.blend(xx, yy, colour, opacity)
 
     def text(self, x, y, s, scale, colour):
         """Writes s in the 5 x 7 pixel font, each font pixel scale x scale."""
@@ -122,6 +139,14 @@ class Canvas:
         for p in self.px:
             for v in p:
                 out.append(int(_clamp(round(v), 0, 255)))
+        return bytes(out)
+
+    def rgba_bytes(self):
+        out = bytearray()
+        for p, a in zip(self.px, self.alpha or [1.0] * len(self.px)):
+            for v in p:
+                out.append(int(_clamp(round(v), 0, 255)))
+            out.append(int(_clamp(round(a * 255), 0, 255)))
         return bytes(out)
 
     def rgb_tuples(self):
@@ -337,16 +362,27 @@ def _png_chunk(kind, data):
     return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xFFFFFFFF)
 
 
-def png_encode_rgba(width, height, rgba):
+def png_encode_rgba(width, height, rgba, size=None, comment=b''):
+    """An RGBA PNG; `size` pads it to exactly that many bytes with a tEXt comment."""
     raw = bytearray()
     stride = width * 4
     for y in range(height):
         raw.append(0)
         raw += rgba[y * stride:(y + 1) * stride]
-    return (b'\x89PNG\r\n\x1a\n'
-            + _png_chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 6, 0, 0, 0))
-            + _png_chunk(b'IDAT', zlib.compress(bytes(raw), 9))
-            + _png_chunk(b'IEND', b''))
+    head = (b'\x89PNG\r\n\x1a\n'
+            + _png_chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 6, 0, 0, 0)))
+    body = _png_chunk(b'IDAT', zlib.compress(bytes(raw), 9)) + _png_chunk(b'IEND', b'')
+    text = b''
+    if size is not None:
+        need = size - len(head) - len(body) - 12 - len(b'Comment\0')
+        if need < 0:
+            raise ValueError('PNG too large for %d bytes' % size)
+        fill = comment or b' '
+        text = _png_chunk(b'tEXt', b'Comment\0' + (fill * (need // len(fill) + 1))[:need])
+    data = head + text + body
+    if size is not None:
+        assert len(data) == size
+    return data
 
 
 # ----------------------------------------------------------------------------------------

@@ -25,3 +25,10 @@ void On调试超文本浏览框PageLoaded(int argument = 0);
 void On时钟1Tick(int argument = 0);
 
 }  // namespace StartupWindow
+
+// The start-up window's frame callbacks (the skin calls them on the UI thread): the exit
+// confirmation and the modal welcome box.
+void ConfirmExit();
+void ConfirmExitCallback();
+void ShowWelcomeBox();
+void ShowWelcomeBoxCallback();

@@ -1,13 +1,57 @@
-// StartupWindow's event handlers.
+// StartupWindow's event handlers, the exit confirmation and the welcome box.
 #include "app/windows/startup_window.h"
+
+#include "app/globals.h"
+#include "app/http_request.h"
+#include "app/settings.h"
+#include "app/update_check.h"
+#include "app/windows/side_panel.h"
+#include "app/windows/welcome_box.h"
+#if __has_include("web/web_page_automation.h")
+#include "web/web_page_automation.h"
+#define FABLEWICK_HAVE_AUTOMATION 1
+#endif
 
 namespace StartupWindow {
 
-// Placeholders: the behaviour arrives with the window's handlers.
-void OnCreated(int) {}
+void OnCreated(int) {
+  // The hidden probe page names the image host of the comic pages; its load event cuts it.
+  tk::NavigateWebView(At(调试超文本浏览框), ComicMirrorRoot + "/manhua/168/25.htm");
+  tk::LoadWindow(SidePanel::kId, kId, false);
+  g_updateCheckPending = 1;
+  tk::SetProperty(At(时钟1), tk::kCaption, 1000);
+}
+
 void OnDestroying(int) {}
-void OnMoved(int) {}
-void On调试超文本浏览框PageLoaded(int) {}
-void On时钟1Tick(int) {}
+
+// Keeps the side panel docked: just right of the hot-titles panel, level with its top.
+void OnMoved(int) {
+  if (!tk::IsWindowLoaded(SidePanel::kId)) return;
+  int left = tk::GetProperty(kWindow, tk::kLeft).AsInt();
+  int top = tk::GetProperty(kWindow, tk::kTop).AsInt();
+  tk::MoveControl(SidePanel::kWindow, left + 264, top + 50);
+}
+
+void On调试超文本浏览框PageLoaded(int) {
+#ifdef FABLEWICK_HAVE_AUTOMATION
+  WebPageAutomation automation;
+  automation.Attach(std::nullopt, tk::NativeHandle(At(调试超文本浏览框)));
+  Text markup = automation.GetPageText("outerHTML");
+  g_imageHostPrefix = TextBetween(markup, "id=ComicPic1 name=ComicPic1 src=\"", "dm", 0);
+#endif
+}
+
+void On时钟1Tick(int) {
+  CheckForUpdate();
+  tk::SetProperty(At(时钟1), tk::kCaption, 0);
+}
 
 }  // namespace StartupWindow
+
+void ConfirmExit() {
+  if (tk::ShowMessageBox("是否退出程序?", true) == 0) tk::DestroyWindow(StartupWindow::kId);
+}
+void ConfirmExitCallback() { ConfirmExit(); }
+
+void ShowWelcomeBox() { tk::LoadWindow(WelcomeBox::kId, StartupWindow::kId, true); }
+void ShowWelcomeBoxCallback() { ShowWelcomeBox(); }

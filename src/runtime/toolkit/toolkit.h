@@ -5,7 +5,9 @@
 // Texts are GBK; they become UTF-16 (code page 936) only at the platform calls, so captions
 // show right whatever the system's code page. The UI thread is the thread that first uses
 // the toolkit; calls from any other thread are carried out on the UI thread (a synchronous
-// SendMessage to a hidden toolkit window), so no control is touched off its thread.
+// SendMessage to a hidden toolkit window), so no control is touched off its thread. Such a
+// call waits until the UI thread takes messages: the UI thread must never wait for a worker
+// (join, or a lock the worker holds across a toolkit call).
 #pragma once
 
 #include <windows.h>

@@ -1,0 +1,140 @@
+// Listing readers against the sample site on loopback, under Wine: the wall time of each
+// reader beside the time of fetching the same pages and covers alone with HttpRequest.
+// Prints "listing <reader> wall_ms=<median>" and "listing <reader> fetch_ms=<median>".
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/animation_listing.h"
+#include "app/comic_listing.h"
+#include "app/globals.h"
+#include "app/http_request.h"
+#include "app/settings.h"
+#include "app/windows/all_windows.h"
+#include "app/windows/busy_strip.h"
+#include "app/windows/side_panel.h"
+#include "helpers/sample_site.h"
+#include "helpers/http_server.h"
+#include "helpers/test_env.h"
+#include "runtime/download/download.h"
+#include "runtime/toolkit/toolkit.h"
+
+namespace {
+
+constexpr int kRuns = 20;
+
+double NowMs() {
+  static LARGE_INTEGER frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f;
+  }();
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+bool PumpUntil(const std::function<bool()>& cond, int timeoutMs = 30000) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    tk::ProcessPendingEvents();
+    if (cond()) return true;
+    if (static_cast<int>(GetTickCount() - start) > timeoutMs) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+  }
+}
+
+bool Idle() { return !tk::IsWindowLoaded(BusyStrip::kId) && RunningCoverThreads() == 0 && RunningListingWorkers() == 0; }
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : (v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2);
+}
+
+SampleSite* g_site = nullptr;
+
+// Every address the readers asked for, in order of arrival per site.
+std::vector<std::string> RequestedUrls() {
+  std::vector<std::string> urls;
+  for (int port : SampleSite::Ports())
+    for (const HttpTestRequest& r : g_site->Server(port).Requests()) urls.push_back(SampleSite::Root(port) + r.target);
+  return urls;
+}
+void ClearRequests() {
+  for (int port : SampleSite::Ports()) g_site->Server(port).ClearRequests();
+}
+
+struct Reader {
+  const char* name;
+  std::function<void()> run;  // returns when the listing is complete (covers included)
+};
+
+void Measure(const Reader& reader) {
+  std::vector<double> wall, fetch;
+  for (int i = 0; i < kRuns + 1; ++i) {
+    ClearRequests();
+    double t0 = NowMs();
+    reader.run();
+    PumpUntil(Idle);
+    double t1 = NowMs();
+    std::vector<std::string> urls = RequestedUrls();
+    // The same pages and covers, one after another, with nothing else.
+    double f0 = NowMs();
+    for (const std::string& u : urls) HttpRequest(u);
+    double f1 = NowMs();
+    if (i == 0) continue;  // warm-up
+    wall.push_back(t1 - t0);
+    fetch.push_back(f1 - f0);
+  }
+  std::printf("listing %s wall_ms=%.1f\n", reader.name, Median(wall));
+  std::printf("listing %s fetch_ms=%.1f\n", reader.name, Median(fetch));
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main() {
+  static SampleSite site;
+  g_site = &site;
+  if (!site.Start()) {
+    std::fprintf(stderr, "listing: the sample site's ports are taken\n");
+    return 1;
+  }
+  ComicSiteRoot = SampleSite::Root(SampleSite::kComic);
+  ComicSearchSiteRoot = SampleSite::Root(SampleSite::kComicSearch);
+  AnimationSiteRoot = SampleSite::Root(SampleSite::kAnimation);
+  InitGlobals();
+  RegisterAppWindows();
+  tk::LoadWindow(SidePanel::kId, 0, false);
+  if (!PumpUntil(Idle)) {
+    std::fprintf(stderr, "listing: the side panel did not settle\n");
+    return 1;
+  }
+  tk::Ref mode = SidePanel::At(SidePanel::动漫组合框);
+  auto setMode = [&](int m) {
+    tk::SetProperty(mode, tk::kSelection, m);
+  };
+  Measure({"comic_letter", [&] {
+             setMode(0);
+             g_sitePage = 1;
+             g_itemCursor = 1;
+             LoadComicLetterPage("A", 1);
+           }});
+  Measure({"comic_search", [&] {
+             setMode(0);
+             tk::SetProperty(SidePanel::At(SidePanel::搜索编辑框), tk::kCaption, Text("剑"));
+             g_comicKeyword = "剑";
+             SearchComics("1");
+           }});
+  Measure({"animation_letter", [&] {
+             setMode(1);
+             g_sitePage = 1;
+             LoadAnimationLetterPage("A", 1);
+           }});
+  tk::DestroyWindow(SidePanel::kId);
+  return 0;
+}

@@ -1,0 +1,47 @@
+#include "app/update_check.h"
+
+#include <windows.h>
+
+#include "app/globals.h"
+#include "app/settings.h"
+#include "app/shell_seam.h"
+#include "app/windows/busy_strip.h"
+#include "app/windows/side_panel.h"
+#include "app/windows/startup_window.h"
+#include "app/windows/update_dialog.h"
+#include "runtime/digest/digest.h"
+#include "runtime/download/download.h"
+#include "runtime/file/file.h"
+#include "runtime/toolkit/toolkit.h"
+
+// <windows.h> maps FindText to the common dialog's FindTextA; ours is the text service.
+#undef FindText
+
+Text UpdateMarker(const Bytes& executable) { return "Fablewick" + DigestText(executable, 22); }
+
+void CheckForUpdate() {
+  if (g_updateCheckPending != 1) return;
+  // The first tick stays inside this modal load; the second tick, delivered meanwhile, runs
+  // the rest of the check and closes the strip, which ends this load with the flag cleared.
+  if (!tk::IsWindowLoaded(BusyStrip::kId)) tk::LoadWindow(BusyStrip::kId, StartupWindow::kId, true);
+  // Back from the modal load: the second tick has done the check.
+  if (g_updateCheckPending != 1) return;
+  Text page = ToText(DownloadBytes(AnnouncementPage));
+  Text marker = UpdateMarker(ReadFileBytes(RunDirectory() + "/Fablewick.exe"));
+  bool found = FindText(page, marker) != -1;
+  if (tk::IsWindowLoaded(BusyStrip::kId)) tk::DestroyWindow(BusyStrip::kId);
+  if (!found && g_updateCheckPending == 1) {
+    g_updateCheckPending = 0;
+    tk::LoadWindow(UpdateDialog::kId, StartupWindow::kId, false);
+  }
+  if (g_updateCheckPending == 1) {
+    tk::SetProperty(StartupWindow::kWindow, tk::kVisible, true);
+    if (tk::IsWindowLoaded(SidePanel::kId)) tk::SetProperty(SidePanel::kWindow, tk::kVisible, true);
+  }
+  g_updateCheckPending = 0;
+}
+
+bool OpenWithExplorer(const Text& address) {
+  HINSTANCE result = ShellExecuteThroughSeam(nullptr, "open", "explorer.exe", address.c_str(), "", SW_SHOWNORMAL);
+  return reinterpret_cast<INT_PTR>(result) != 2;
+}

@@ -1,0 +1,13 @@
+// The one-time update check and opening an address through the shell.
+#pragma once
+
+#include "runtime/text/text.h"
+
+// Compares the announcement page with "Fablewick" + the digest of the program's own
+// executable; shows the main windows or the update dialog. Does nothing once it has run.
+void CheckForUpdate();
+// Opens the address through the shell ("explorer.exe" passes it to the default browser).
+// False only when the shell reports that the file was not found.
+bool OpenWithExplorer(const Text& address);
+// "Fablewick" followed by the digest text of these bytes.
+Text UpdateMarker(const Bytes& executable);
