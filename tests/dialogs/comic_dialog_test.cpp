@@ -10,6 +10,8 @@
 #include "app/windows/busy_strip.h"
 #include "app/windows/comic_pick_dialog.h"
 #include "app/windows/reader_window.h"
+#include "app/windows/side_panel.h"
+#include "app/windows/animation_pick_dialog.h"
 #include "assets/assets.h"
 #include "dialogs_fixture.h"
 
@@ -124,6 +126,32 @@ TEST_F(ComicDialog, ShowsCoverDateAndVolumesOnlyWhenTheListIsComplete) {
   std::vector<HttpTestRequest> seen = site->Server(SampleSite::kComic).RequestsTo("/comic/991001/");
   EXPECT_EQ(seen.size(), 1u);
   EXPECT_TRUE(SaveScreenshot(kWindow, "comic_pick_dialog.png"));
+}
+
+// From the side panel as a person uses it: the day's comics fill the tiles, a tile click
+// opens its comic; in animation mode a tile click opens its animation.
+TEST_F(ComicDialog, TileClicksOpenThePickDialogs) {
+  ASSERT_TRUE(tk::LoadWindow(SidePanel::kId));
+  ASSERT_TRUE(WaitIdle());
+  ASSERT_TRUE(Visible(SidePanel::At(SidePanel::图片框1)));
+  auto clickTile = [] {
+    HWND tile = tk::NativeHandle(SidePanel::At(SidePanel::图片框1));
+    SendMessageW(tile, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageW(tile, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  };
+  clickTile();
+  ASSERT_TRUE(WaitShown());
+  EXPECT_EQ(Caption(kWindow), Gbk(L"阿龙之旅 漫画"));
+  EXPECT_EQ(tk::ListItemCount(At(组合框1)), 4);
+  EXPECT_EQ(g_pickedComicPath, "/comic/991001/");
+
+  SelectCombo(SidePanel::At(SidePanel::动漫组合框), 1);
+  ASSERT_TRUE(WaitIdle());
+  clickTile();
+  EXPECT_TRUE(Visible(AnimationPickDialog::kWindow));
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(Caption(AnimationPickDialog::kWindow), Gbk(L"安龙战队 动画"));
+  EXPECT_EQ(tk::ListItemCount(AnimationPickDialog::At(AnimationPickDialog::组合框1)), 5);
 }
 
 TEST_F(ComicDialog, DetailPathRewriteAsRequested) {

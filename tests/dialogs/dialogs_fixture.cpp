@@ -1,5 +1,7 @@
 #include "dialogs_fixture.h"
 
+#include "app/animation_listing.h"
+#include "app/comic_listing.h"
 #include "app/comic_reader.h"
 #include "app/globals.h"
 #include "app/pick_gate.h"
@@ -10,6 +12,7 @@
 #include "app/windows/comic_pick_dialog.h"
 #include "app/windows/player_window.h"
 #include "app/windows/reader_window.h"
+#include "app/windows/side_panel.h"
 #include "graphics/objects/graphics_library.h"
 #include "helpers/gui.h"
 #include "helpers/test_env.h"
@@ -77,7 +80,7 @@ int RecordMessageBox(const Text& text, bool) {
   return 0;
 }
 
-const int kWindows[] = {ReaderWindow::kId, PlayerWindow::kId, ComicPickDialog::kId, AnimationPickDialog::kId,
+const int kWindows[] = {SidePanel::kId, ReaderWindow::kId, PlayerWindow::kId, ComicPickDialog::kId, AnimationPickDialog::kId,
                         BusyStrip::kId};
 
 }  // namespace
@@ -87,7 +90,8 @@ void DialogsFixture::SetUpTestSuite() {
   StartGdiplus(FirstGraphicsLibrary());
   RegisterAppWindows();
   site = new SampleSite;
-  if (!site->Start()) {
+  // Test programs of other builds on this machine may hold the fixed ports for minutes.
+  if (!site->Start(300000)) {
     delete site;
     site = nullptr;
   }
@@ -133,7 +137,12 @@ void DialogsFixture::PickAnimation(const Text& title, const Text& url) {
 }
 
 bool DialogsFixture::WaitIdle(int timeoutMs) {
-  return PumpUntil([] { return pick::RunningWorkers() == 0 && !tk::IsWindowLoaded(BusyStrip::kId); }, timeoutMs);
+  return PumpUntil(
+      [] {
+        return pick::RunningWorkers() == 0 && RunningListingWorkers() == 0 && RunningCoverThreads() == 0 &&
+               !tk::IsWindowLoaded(BusyStrip::kId);
+      },
+      timeoutMs);
 }
 
 bool DialogsFixture::OpenReader(const Text& title, const Text& path, int row) {
