@@ -2,6 +2,9 @@
 
 #include "graphics/objects/gdiplus_bitmap.h"
 #include "graphics/surface/gdi_surface.h"
+#include "skin/hot_titles.h"
+#include "skin/skin.h"
+#include "web/window_subclass.h"
 
 int g_sitePage = 0;
 int g_itemCursor = 0;
@@ -50,7 +53,10 @@ std::vector<std::shared_ptr<HotKeyRecord>> g_hotKeys;
 int g_lastHotKeyId = 0;
 HWND g_hotKeyWindow = nullptr;
 LONG_PTR g_hotKeyPreviousProc = 0;
+std::unique_ptr<WindowSubclass> g_hotTitlesSubclass;
+std::vector<std::unique_ptr<HotTitleCard>> g_hotTitleCards;
 std::unique_ptr<GDI_图形> g_hotTitlesSurface;
+std::unique_ptr<WindowSubclass> g_welcomeSubclass;
 std::unique_ptr<GDI_图形> g_welcomeSurface;
 std::unique_ptr<GdiplusBitmap> g_welcomeTextBitmap;
 
@@ -95,9 +101,16 @@ void InitGlobals() {
   FreeList(g_episodeLinks, "g_episodeLinks");
   FreeList(g_hotKeys, "g_hotKeys");
   FreeList(g_pageNames, "g_pageNames");
-  // The long-lived objects of the hot-titles and welcome panels join here with their classes.
+  // The long-lived objects of the hot-titles and welcome panels.
+  Step("g_hotTitlesSubclass");
+  g_hotTitlesSubclass = std::make_unique<WindowSubclass>();
+  Step("g_hotTitleCards");
+  g_hotTitleCards.clear();
+  for (int n = 0; n < 5; ++n) g_hotTitleCards.push_back(std::make_unique<HotTitleCard>());
   Step("g_hotTitlesSurface");
   g_hotTitlesSurface = std::make_unique<GDI_图形>(SecondGraphicsLibrary());
+  Step("g_welcomeSubclass");
+  g_welcomeSubclass = std::make_unique<WindowSubclass>();
   Step("g_welcomeSurface");
   g_welcomeSurface = std::make_unique<GDI_图形>(SecondGraphicsLibrary());
   Step("g_welcomeTextBitmap");
@@ -132,12 +145,15 @@ void FreeGlobals() {
   FreeList(g_pageNames, "g_pageNames");
   FreeText(g_imageHostPrefix, "g_imageHostPrefix");
   FreeText(g_episodeCoverUrl, "g_episodeCoverUrl");
-  // The hot-titles subclass, cards and surface and the welcome subclass, surface and text
-  // bitmap join here with their classes. Integers, the lock and thread handles are not
-  // touched: their owners release them.
-  // A surface's destructor releases what a paint left in it.
+  // Integers, the lock and thread handles are not touched: their owners release them.
+  Step("g_hotTitlesSubclass");
+  g_hotTitlesSubclass.reset();
+  Step("g_hotTitleCards");
+  g_hotTitleCards.clear();
   Step("g_hotTitlesSurface");
   g_hotTitlesSurface.reset();
+  Step("g_welcomeSubclass");
+  g_welcomeSubclass.reset();
   Step("g_welcomeSurface");
   g_welcomeSurface.reset();
   Step("g_welcomeTextBitmap");

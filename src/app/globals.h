@@ -73,11 +73,15 @@ extern int g_lastHotKeyId;
 extern HWND g_hotKeyWindow;
 extern LONG_PTR g_hotKeyPreviousProc;
 
-// ---- the hot-titles and welcome panels' drawing surfaces and the welcome panel's text bitmap
-// (objects of the second library instance) ----
-class GDI_图形;
+// ---- the hot-titles and welcome panels' long-lived objects (second library instance) ----
 class GdiplusBitmap;
+class WindowSubclass;
+class GDI_图形;
+struct HotTitleCard;
+extern std::unique_ptr<WindowSubclass> g_hotTitlesSubclass;
+extern std::vector<std::unique_ptr<HotTitleCard>> g_hotTitleCards;  // exactly five once built
 extern std::unique_ptr<GDI_图形> g_hotTitlesSurface;
+extern std::unique_ptr<WindowSubclass> g_welcomeSubclass;
 extern std::unique_ptr<GDI_图形> g_welcomeSurface;
 extern std::unique_ptr<GdiplusBitmap> g_welcomeTextBitmap;
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "helpers/http_server.h"
 #include "helpers/test_env.h"
 #include "runtime/htmlview/builtin_view.h"
 #include "runtime/htmlview/html_view.h"
@@ -21,6 +22,25 @@ const char kProbePage[] =
     "<div class=pic><img id=\"ComicPic1\" name=\"ComicPic1\" src=\"http://h/x/dm01/001.jpg\"></div>\n"
     "<script>document.write('never run');</script>\n"
     "<p>\xC2\xFE\xBB\xAD page</p></body></html>";
+
+// The shared loopback server, answering GET for each path from a table.
+class Server {
+ public:
+  Server(std::initializer_list<std::pair<const char*, HttpTestServer::Reply>> routes) {
+    for (const auto& [path, reply] : routes) http.Route("GET", path, reply);
+    started_ = http.Start(0);
+  }
+  std::string Url(const std::string& path) const { return http.Url(path); }
+  bool started() const { return started_; }
+  HttpTestServer http;
+
+ private:
+  bool started_ = false;
+};
+
+HttpTestServer::Reply Page(const std::string& body, int status = 200) {
+  return HttpTestServer::Reply{status, "text/html", body};
+}
 
 class ViewTest : public testing::Test {
  protected:
@@ -76,7 +96,7 @@ TEST_F(ViewTest, BuiltInBackendWithoutSystemEngine) {
 }
 
 TEST_F(ViewTest, LoopbackPageRaisesEventsOneThenFourAndReadsBackLegacyMarkup) {
-  Listener server({{"/manhua/168/25.htm", {200, kProbePage}}});
+  Server server({{"/manhua/168/25.htm", Page(kProbePage)}});
   std::string url = server.Url("/manhua/168/25.htm");
   // The document exists when the events arrive: read it from inside the handler.
   std::string markupAtEvent1;
@@ -107,22 +127,43 @@ TEST_F(ViewTest, LoopbackPageRaisesEventsOneThenFourAndReadsBackLegacyMarkup) {
   EXPECT_EQ(GetText(root.get(), L"innerText"), "\xC2\xFE\xBB\xAD page");
 }
 
+TEST_F(ViewTest, PluginContentIsAnEmbedNotText) {
+  std::string movie = "FWS\x0A binary player data <p>not a page</p>";
+  Server server({{"/v.swf", HttpTestServer::Reply{200, "application/x-shockwave-flash", movie}},
+                 {"/p.txt", HttpTestServer::Reply{200, "text/plain", "<p>plain</p>"}}});
+  view_->Navigate(server.Url("/v.swf"));
+  ASSERT_TRUE(WaitForEvents(2));
+  ComRef<IDispatch> document(DocumentOf(FindDocumentWindow(view_->Window())));
+  ComRef<IDispatch> body(GetMemberObject(document.get(), L"body"));
+  EXPECT_EQ(GetText(body.get(), L"innerHTML"),
+            "<EMBED src=\"" + server.Url("/v.swf") + "\" type=\"application/x-shockwave-flash\" width=\"100%\" height=\"100%\">");
+  EXPECT_EQ(GetText(body.get(), L"innerText"), "");
+  // Text of other kinds is still read as a page.
+  view_->Navigate(server.Url("/p.txt"));
+  ASSERT_TRUE(WaitForEvents(4));
+  ComRef<IDispatch> text(DocumentOf(FindDocumentWindow(view_->Window())));
+  ComRef<IDispatch> textBody(GetMemberObject(text.get(), L"body"));
+  EXPECT_EQ(GetText(textBody.get(), L"innerText"), "plain");
+}
+
 TEST_F(ViewTest, PageFetchSendsTheProcessCookies) {
-  Listener server({{"/c.htm", {200, "<p>c</p>"}}});
+  Server server({{"/c.htm", Page("<p>c</p>")}});
   std::string url = server.Url("/c.htm");
   ASSERT_TRUE(InternetSetCookieA(url.c_str(), "session", "abc123"));
   view_->Navigate(url);
   ASSERT_TRUE(WaitForEvents(2));
-  EXPECT_NE(server.LastRequest().find("session=abc123"), std::string::npos) << server.LastRequest();
+  std::vector<HttpTestRequest> seen = server.http.RequestsTo("/c.htm");
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].Header("Cookie"), "session=abc123") << seen[0].raw;
 }
 
 TEST_F(ViewTest, FailedNavigationsRaiseNoEventAndKeepThePage) {
-  Listener server({{"/ok.htm", {200, "<p id=first>first</p>"}}, {"/gone.htm", {404, "<p>missing</p>"}}});
+  Server server({{"/ok.htm", Page("<p id=first>first</p>")}, {"/gone.htm", Page("<p>missing</p>", 404)}});
   view_->Navigate(server.Url("/ok.htm"));
   ASSERT_TRUE(WaitForEvents(2));
   events_.clear();
   for (const std::string& address :
-       {Listener::RefusedUrl(), server.Url("/gone.htm"), TempPath("no_such_file.htm"),
+       {RefusedUrl(), server.Url("/gone.htm"), TempPath("no_such_file.htm"),
         std::string("file:///") + TempPath("no_such_file.jpg"), std::string("nonsense:address")}) {
     view_->Navigate(address);
     ASSERT_TRUE(WaitIdle()) << address;
@@ -134,7 +175,7 @@ TEST_F(ViewTest, FailedNavigationsRaiseNoEventAndKeepThePage) {
 }
 
 TEST_F(ViewTest, OnlyTheLatestNavigationCounts) {
-  Listener server({{"/a.htm", {200, "<p>a</p>"}}, {"/b.htm", {200, "<p>b</p>"}}});
+  Server server({{"/a.htm", Page("<p>a</p>")}, {"/b.htm", Page("<p>b</p>")}});
   view_->Navigate(server.Url("/a.htm"));
   view_->Navigate(server.Url("/b.htm"));
   ASSERT_TRUE(WaitIdle());
@@ -144,8 +185,39 @@ TEST_F(ViewTest, OnlyTheLatestNavigationCounts) {
   EXPECT_EQ(GetText(body.get(), L"innerHTML"), "<P>b</P>");
 }
 
+TEST_F(ViewTest, HangingPageDoesNotHoldTheUiThread) {
+  Server server({{"/hang.htm", HttpTestServer::Reply::Hang()}, {"/ok.htm", Page("<p>ok</p>")}});
+  view_->Navigate(server.Url("/hang.htm"));
+  ASSERT_TRUE(PumpUntil([&] { return server.http.RequestCount() >= 1; }));
+  // While that fetch waits, the UI thread goes on: the next page loads and is shown.
+  view_->Navigate(server.Url("/ok.htm"));
+  ASSERT_TRUE(WaitForEvents(2));
+  ComRef<IDispatch> document(DocumentOf(FindDocumentWindow(view_->Window())));
+  ComRef<IDispatch> body(GetMemberObject(document.get(), L"body"));
+  EXPECT_EQ(GetText(body.get(), L"innerHTML"), "<P>ok</P>");
+  server.http.Stop();  // the hanging fetch ends; being stale, it changes nothing
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(events_.size(), 2u);
+}
+
+TEST_F(ViewTest, ParentDestroyedBeforeTheView) {
+  HWND parent = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 200, host_, nullptr, nullptr, nullptr);
+  std::unique_ptr<HtmlView> view = HtmlView::Create(parent, 0, 0, 100, 100, true, &ViewTest::OnLoaded, this);
+  std::string path = TempPath("parent.htm");
+  ASSERT_TRUE(WriteBytes(path, "<p>x</p>"));
+  view->Navigate(path);
+  ASSERT_TRUE(WaitForEvents(2));
+  DestroyWindow(parent);
+  EXPECT_FALSE(IsWindow(view->Window()));
+  view->Navigate(path);  // nothing to show it in: no event, no failure
+  PumpPending();
+  view.reset();
+  EXPECT_EQ(events_.size(), 2u);
+  DeleteFileA(path.c_str());
+}
+
 TEST_F(ViewTest, HandlerMayDestroyTheView) {
-  Listener server({{"/a.htm", {200, "<p>a</p>"}}});
+  Server server({{"/a.htm", Page("<p>a</p>")}});
   onEvent_ = [&](int) { view_.reset(); };
   view_->Navigate(server.Url("/a.htm"));
   ASSERT_TRUE(PumpUntil([&] { return !events_.empty(); }));
@@ -155,10 +227,10 @@ TEST_F(ViewTest, HandlerMayDestroyTheView) {
 }
 
 TEST_F(ViewTest, ViewDestroyedWhileLoading) {
-  Listener server({{"/a.htm", {200, "<p>a</p>"}}});
+  Server server({{"/a.htm", Page("<p>a</p>")}});
   view_->Navigate(server.Url("/a.htm"));
   view_.reset();
-  ASSERT_TRUE(PumpUntil([&] { return server.requests() >= 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return server.http.RequestCount() >= 1; }));
   PumpPending();
   EXPECT_TRUE(events_.empty());
 }
@@ -172,8 +244,8 @@ TEST_F(ViewTest, MalformedAndHugePagesLoad) {
   std::string huge = "<html><body>";
   while (huge.size() < (16u << 20)) huge += "<p class=row><a href=/x>\xC2\xFE\xBB\xAD</a> <b>unclosed <i>tags\n";
   huge += "<div id=last>last</div>";
-  Listener server({{"/deep.htm", {200, deep}}, {"/binary.htm", {200, binary}}, {"/huge.htm", {200, huge}},
-                   {"/unclosed.htm", {200, "<table><tr><td><div><span><p>text"}}});
+  Server server({{"/deep.htm", Page(deep)}, {"/binary.htm", Page(binary)}, {"/huge.htm", Page(huge)},
+                 {"/unclosed.htm", Page("<table><tr><td><div><span><p>text")}});
   for (const char* path : {"/deep.htm", "/binary.htm", "/huge.htm", "/unclosed.htm"}) {
     events_.clear();
     view_->Navigate(server.Url(path));
@@ -230,6 +302,31 @@ Pixels ReadPixels(HWND window) {
   return p;
 }
 
+// Keeps what the view showed for people to look at.
+void SaveScreenshot(const Pixels& p, const std::string& name) {
+  std::string dir = testenv::ScreenshotDir();
+  if (dir.empty()) return;
+  CreateDirectoryA(dir.c_str(), nullptr);
+  std::string bytes;
+  BITMAPFILEHEADER file = {};
+  BITMAPINFOHEADER info = {};
+  info.biSize = sizeof info;
+  info.biWidth = p.width;
+  info.biHeight = -p.height;
+  info.biPlanes = 1;
+  info.biBitCount = 32;
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof info;
+  file.bfSize = DWORD(file.bfOffBits + p.data.size() * 4);
+  bytes.append(reinterpret_cast<const char*>(&file), sizeof file);
+  bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
+  for (COLORREF c : p.data) {
+    char pixel[4] = {char(GetBValue(c)), char(GetGValue(c)), char(GetRValue(c)), 0};
+    bytes.append(pixel, 4);
+  }
+  WriteBytes(dir + "/htmlview_" + name + ".bmp", bytes);
+}
+
 bool Reddish(COLORREF c) { return GetRValue(c) > 180 && GetGValue(c) < 80 && GetBValue(c) < 80; }
 bool Bluish(COLORREF c) { return GetBValue(c) > 180 && GetGValue(c) < 80 && GetRValue(c) < 80; }
 
@@ -259,6 +356,7 @@ TEST_P(PictureTest, LocalPictureIsDrawnToFit) {
   SetWindowPos(host_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
   RedrawWindow(document, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   Pixels p = ReadPixels(document);
+  SaveScreenshot(p, std::string("picture_") + c.file);
   ASSERT_EQ(p.width, 400);
   ASSERT_EQ(p.height, 300);
   EXPECT_TRUE(Reddish(p.At(100, 150))) << std::hex << p.At(100, 150);
@@ -280,7 +378,30 @@ TEST_P(PictureTest, LocalPictureIsDrawnToFit) {
 INSTANTIATE_TEST_SUITE_P(Formats, PictureTest,
                          testing::Values(PictureCase{"1.jpg", &kJpegEncoder, false},
                                          PictureCase{"page.png", &kPngEncoder, true},
+                                         PictureCase{"page.bmp", &kBmpEncoder, true},
                                          PictureCase{"named.htm", &kJpegEncoder, false}));
+
+TEST(PictureFormat, ToldByTheFirstBytes) {
+  struct Case {
+    std::string bytes;
+    const char* format;
+  } cases[] = {
+      {"\xFF\xD8\xFF\xE0rest", "jpeg"},
+      {"\x89PNG\r\n\x1a\nrest", "png"},
+      {"GIF87a....", "gif"},
+      {"GIF89a....", "gif"},
+      {"BM" + std::string(12, '\0'), "bmp"},
+      {"BM", ""},  // too short for a bitmap header
+      {"\xFF\xD8", ""},
+      {"GIF90a....", ""},
+      {"<html>", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    Bytes bytes(c.bytes.begin(), c.bytes.end());
+    EXPECT_STREQ(htmlview::PictureFormat(bytes), c.format) << c.bytes;
+  }
+}
 
 TEST_F(ViewTest, EmptyFileLoadsAsAnEmptyPage) {
   // The reader writes an empty page file when a picture could not be decoded; its view must
@@ -290,6 +411,11 @@ TEST_F(ViewTest, EmptyFileLoadsAsAnEmptyPage) {
   view_->Navigate(path);
   ASSERT_TRUE(WaitForEvents(2));
   EXPECT_FALSE(builtIn_->ShowsPicture());
+  ComRef<IDispatch> document(DocumentOf(FindDocumentWindow(view_->Window())));
+  ComRef<IDispatch> root(GetMemberObject(document.get(), L"documentElement"));
+  EXPECT_EQ(GetText(root.get(), L"outerHTML"), "<HTML><HEAD></HEAD><BODY></BODY></HTML>");
+  EXPECT_EQ(GetText(root.get(), L"innerText"), "");
+  EXPECT_EQ(GetText(document.get(), L"title"), "");
   DeleteFileA(path.c_str());
 }
 
@@ -302,6 +428,7 @@ TEST_F(ViewTest, TextPageIsPainted) {
   SetWindowPos(host_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
   RedrawWindow(document, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   Pixels p = ReadPixels(document);
+  SaveScreenshot(p, "text_page");
   int dark = 0;
   for (int y = 0; y < 60; ++y)
     for (int x = 0; x < p.width; ++x)

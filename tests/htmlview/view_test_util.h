@@ -7,13 +7,11 @@
 #include <mshtml.h>
 #include <oleacc.h>
 
-#include <atomic>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <vector>
 #include <string>
-#include <thread>
 
 namespace viewtest {
 
@@ -70,105 +68,20 @@ class HostWindow {
   HWND window_ = nullptr;
 };
 
-// An HTTP/1.0 listener on 127.0.0.1 that answers from a table of paths.
-class Listener {
- public:
-  struct Reply {
-    int status = 200;
-    std::string body;
-    std::string contentType = "text/html";
-  };
-  explicit Listener(std::map<std::string, Reply> routes) : routes_(std::move(routes)) {
-    WSADATA data;
-    WSAStartup(MAKEWORD(2, 2), &data);
-    socket_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    int size = sizeof address;
-    getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
-    listen(socket_, 16);
-    thread_ = std::thread([this] { Serve(); });
-  }
-  ~Listener() {
-    stopping_ = true;
-    closesocket(socket_);
-    if (thread_.joinable()) thread_.join();
-  }
-  std::string Url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
-  }
-  int requests() const { return requests_; }
-  std::string LastRequest() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return last_;
-  }
-
-  // A loopback address on which nothing listens.
-  static std::string RefusedUrl() {
-    WSADATA data;
-    WSAStartup(MAKEWORD(2, 2), &data);
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    int size = sizeof address;
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
-    closesocket(s);
-    return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/page.htm";
-  }
-
- private:
-  void Serve() {
-    while (!stopping_) {
-      SOCKET client = accept(socket_, nullptr, nullptr);
-      if (client == INVALID_SOCKET) return;
-      std::string request;
-      char buffer[4096];
-      while (request.find("\r\n\r\n") == std::string::npos) {
-        int n = recv(client, buffer, sizeof buffer, 0);
-        if (n <= 0) break;
-        request.append(buffer, size_t(n));
-      }
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        last_ = request;
-      }
-      ++requests_;
-      std::string path;
-      size_t sp = request.find(' ');
-      if (sp != std::string::npos) path = request.substr(sp + 1, request.find(' ', sp + 1) - sp - 1);
-      Reply reply;
-      auto it = routes_.find(path);
-      if (it != routes_.end()) reply = it->second;
-      else reply = {404, "not found", "text/plain"};
-      std::string head = "HTTP/1.0 " + std::to_string(reply.status) + (reply.status == 200 ? " OK" : " Error") +
-                         "\r\nContent-Type: " + reply.contentType +
-                         "\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
-      std::string all = head + reply.body;
-      size_t sent = 0;
-      while (sent < all.size()) {
-        int n = send(client, all.data() + sent, int(all.size() - sent > 65536 ? 65536 : all.size() - sent), 0);
-        if (n <= 0) break;
-        sent += size_t(n);
-      }
-      shutdown(client, SD_SEND);
-      closesocket(client);
-    }
-  }
-
-  std::map<std::string, Reply> routes_;
-  SOCKET socket_ = INVALID_SOCKET;
-  int port_ = 0;
-  std::thread thread_;
-  std::atomic<bool> stopping_{false};
-  std::atomic<int> requests_{0};
-  std::mutex mutex_;
-  std::string last_;
-};
+// A loopback address on which nothing listens.
+inline std::string RefusedUrl() {
+  WSADATA data;
+  WSAStartup(MAKEWORD(2, 2), &data);
+  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  int size = sizeof address;
+  getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
+  closesocket(s);
+  return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/page.htm";
+}
 
 // Late-bound access for tests: one member by name with the given flags and arguments (in call
 // order). Returns the HRESULT; the result goes to *result when given.
@@ -293,6 +206,7 @@ inline IDispatch* DocumentOf(HWND documentWindow) {
 
 // GDI+ encoders by their fixed class ids.
 inline const CLSID kJpegEncoder = {0x557CF401, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+inline const CLSID kBmpEncoder = {0x557CF400, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
 inline const CLSID kPngEncoder = {0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
 
 // Writes a width x height picture, left half red and right half blue, with the encoder given.

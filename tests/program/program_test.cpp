@@ -112,7 +112,8 @@ TEST_F(ProgramTest, InitGlobalsBuildsTheTenListsInOrderThenTheObjects) {
       "g_comicLinks", "g_comicTitles", "g_coverUrls", "g_animationLinks", "g_animationTitles",
       "g_skinRecords", "g_volumeLinks", "g_episodeLinks", "g_hotKeys", "g_pageNames",
       // then the long-lived objects
-      "g_hotTitlesSurface", "g_welcomeSurface", "g_welcomeTextBitmap",
+      "g_hotTitlesSubclass", "g_hotTitleCards", "g_hotTitlesSurface", "g_welcomeSubclass", "g_welcomeSurface",
+      "g_welcomeTextBitmap",
   };
   EXPECT_EQ(g_steps, expected);
 }
@@ -128,8 +129,8 @@ TEST_F(ProgramTest, FreeGlobalsReleasesEverythingInItsOrderAndAcceptsAnEmptyStar
       "g_pickedAnimationUrl", "g_comicKeyword",  "g_animationKeyword",  "g_skinRecords",
       "g_skinBackgroundPicture", "g_comicId",    "g_comicDetailPage",   "g_volumeLinks",      "g_volumeUrl",
       "g_volumeTitle",     "g_volumeNumber",     "g_playerCaption",     "g_episodeLinks",     "g_hotKeys",
-      "g_pageNames",       "g_imageHostPrefix",  "g_episodeCoverUrl",  "g_hotTitlesSurface",
-      "g_welcomeSurface",  "g_welcomeTextBitmap",
+      "g_pageNames",       "g_imageHostPrefix",  "g_episodeCoverUrl",  "g_hotTitlesSubclass",
+      "g_hotTitleCards",   "g_hotTitlesSurface", "g_welcomeSubclass",   "g_welcomeSurface",   "g_welcomeTextBitmap",
   };
   EXPECT_EQ(g_steps, expected);
 

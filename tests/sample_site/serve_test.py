@@ -148,6 +148,21 @@ class ServeTest(unittest.TestCase):
         with self.assertRaises(OSError):
             socket.create_connection(('127.0.0.1', 18401), timeout=0.5).close()
 
+    def test_8_a_taken_port_fails_cleanly(self):
+        holder = socket.socket()
+        holder.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        holder.bind(('127.0.0.1', 18403))
+        holder.listen(1)
+        try:
+            proc = subprocess.run([sys.executable, SERVE, '--out', self.out, '--wait', '0'],
+                                  capture_output=True, timeout=20)
+            self.assertEqual(proc.returncode, 1)
+            self.assertIn(b'18403', proc.stderr)
+            # Nothing of it stays listening on the ports it had bound before the taken one.
+            self.assertFalse(port_taken(18401))
+        finally:
+            holder.close()
+
 
 if __name__ == '__main__':
     unittest.main(argv=[sys.argv[0]], verbosity=2)

@@ -19,7 +19,7 @@ const char kUserAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 // A page larger than this is cut here: the view is for pages and pictures, not downloads.
 constexpr size_t kMaxBody = size_t(64) << 20;
 // Painting a huge page's text would stall the UI thread; the view shows its beginning.
-constexpr size_t kMaxPaintedChars = 200000;
+constexpr size_t kMaxPaintedChars = 200000;  // bytes of GBK text
 
 UINT GetObjectMessage() {
   static const UINT message = RegisterWindowMessageA("WM_HTML_GETOBJECT");
@@ -41,7 +41,7 @@ struct InternetHandle {
   InternetHandle& operator=(const InternetHandle&) = delete;
 };
 
-bool FetchHttp(const Text& url, Bytes& body, Text& finalUrl) {
+bool FetchHttp(const Text& url, Bytes& body, Text& finalUrl, Text& contentType) {
   InternetHandle session(InternetOpenA(kUserAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
   if (!session.handle) return false;
   DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE |
@@ -53,6 +53,10 @@ bool FetchHttp(const Text& url, Bytes& body, Text& finalUrl) {
                      nullptr) &&
       status >= 400)
     return false;  // the server refused the page: the navigation fails
+  char type[256];
+  DWORD typeLength = sizeof type - 1;
+  if (HttpQueryInfoA(request.handle, HTTP_QUERY_CONTENT_TYPE, type, &typeLength, nullptr))
+    contentType = htmltree::AsciiLower(Text(type, typeLength));
   char buffer[65536];
   DWORD read = 0;
   while (body.size() < kMaxBody && InternetReadFile(request.handle, buffer, sizeof buffer, &read) && read > 0)
@@ -156,12 +160,35 @@ void RegisterDocumentWindowClass(WNDPROC proc) {
   (void)registered;
 }
 
+Text PaintedText(const htmltree::Tree& tree) {
+  Text text = htmltree::InnerText(tree.Body());
+  if (text.size() > kMaxPaintedChars) {
+    size_t cut = 0;  // never inside a two-byte character
+    while (cut < kMaxPaintedChars) cut += static_cast<unsigned char>(text[cut]) >= 0x81 ? 2 : 1;
+    text.resize(std::min(cut, text.size()));
+  }
+  return text;
+}
+
+// A served type that no page is made of: media and application data, XML and scripts aside.
+bool IsPluginContent(const Text& contentType) {
+  Text type = contentType.substr(0, contentType.find(';'));
+  if (type.compare(0, 6, "audio/") == 0 || type.compare(0, 6, "video/") == 0) return true;
+  if (type.compare(0, 12, "application/") != 0) return false;
+  return type.find("xml") == Text::npos && type.find("html") == Text::npos &&
+         type.find("javascript") == Text::npos && type.find("json") == Text::npos;
+}
+
 }  // namespace
 
-bool ReadAddress(const Text& address, Bytes& body, Text& finalUrl) {
+bool ReadAddress(const Text& address, Bytes& body, Text& finalUrl, Text* contentType) {
   body.clear();
-  if (StartsWithCaseless(address, "http://") || StartsWithCaseless(address, "https://"))
-    return FetchHttp(address, body, finalUrl);
+  Text type;
+  if (StartsWithCaseless(address, "http://") || StartsWithCaseless(address, "https://")) {
+    bool ok = FetchHttp(address, body, finalUrl, type);
+    if (contentType) *contentType = type;
+    return ok;
+  }
   if (StartsWithCaseless(address, "about:blank")) {
     finalUrl = "about:blank";
     return true;
@@ -183,14 +210,20 @@ std::unique_ptr<LoadResult> LoadAddress(const Text& address, unsigned generation
   auto result = std::make_unique<LoadResult>();
   result->generation = generation;
   Bytes body;
-  if (!ReadAddress(address, body, result->url)) return result;
+  Text contentType;
+  if (!ReadAddress(address, body, result->url, &contentType)) return result;
   result->ok = true;
   result->tree = std::make_unique<htmltree::Tree>();
   if (*PictureFormat(body)) {
     htmltree::BuildImageDocument(*result->tree, result->url, FileNameOf(result->url));
     result->picture = std::move(body);
+  } else if (IsPluginContent(contentType)) {
+    // Content for a plug-in (a player, say): shown as the object it is, never as text.
+    htmltree::BuildEmbedDocument(*result->tree, result->url, contentType);
   } else {
     htmltree::ParseDocument(*result->tree, reinterpret_cast<const char*>(body.data()), body.size());
+    // Worked out here, off the UI thread: a huge page's text takes a while.
+    result->text = PaintedText(*result->tree);
   }
   return result;
 }
@@ -292,7 +325,10 @@ void BuiltInHtmlView::OnLoadMessage() {
 
 void BuiltInHtmlView::Show(std::unique_ptr<LoadResult> result) {
   ReleaseContent();
+  unsigned version = result->tree ? result->tree->version : 0;
   document_ = htmldom::CreateDocument(std::move(result->tree), result->url);
+  text_ = Widen(result->text);
+  textVersion_ = version;
   if (!result->picture.empty() && EnsureGdiplus()) {
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, result->picture.size());
     if (memory) {
@@ -358,10 +394,8 @@ void BuiltInHtmlView::Paint(HDC dc, const RECT& client) {
   }
   htmltree::Tree* tree = htmldom::TreeOf(document_);
   if (!tree) return;
-  if (textVersion_ != tree->version) {
-    Text text = htmltree::InnerText(tree->Body());
-    if (text.size() > kMaxPaintedChars) text.resize(kMaxPaintedChars);
-    text_ = Widen(text);
+  if (textVersion_ != tree->version) {  // changed through the object model since
+    text_ = Widen(PaintedText(*tree));
     textVersion_ = tree->version;
   }
   if (text_.empty()) return;

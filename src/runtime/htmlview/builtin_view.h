@@ -28,6 +28,7 @@ struct LoadResult {
   Text url;  // the document's address (after redirects)
   std::unique_ptr<htmltree::Tree> tree;
   Bytes picture;  // the picture's bytes for a picture document, else empty
+  Text text;      // the beginning of the page's text, as painted
 };
 
 // Shared between the view and its workers; a worker whose view has gone drops its result.
@@ -39,7 +40,8 @@ struct LoadChannel {
 
 // Reads an address as the view does: http(s) through WinINet, "file:" addresses and plain
 // paths from disk, "about:blank" as an empty page. False when nothing could be read.
-bool ReadAddress(const Text& address, Bytes& body, Text& finalUrl);
+// contentType receives the served type of an http answer (lower case), else empty.
+bool ReadAddress(const Text& address, Bytes& body, Text& finalUrl, Text* contentType = nullptr);
 // Which picture format the bytes start with: "jpeg", "png", "gif", "bmp" or empty.
 const char* PictureFormat(const Bytes& bytes);
 // Fetch and parse, as a worker does.

@@ -843,6 +843,11 @@ void Tree::Detach(Node* node) {
   node->parent = nullptr;
 }
 
+void Tree::RemoveChildren(Node* parent) {
+  for (Node* child : parent->children) child->parent = nullptr;
+  parent->children.clear();
+}
+
 void Tree::AppendChild(Node* parent, Node* child) {
   Detach(child);
   child->parent = parent;
@@ -850,14 +855,14 @@ void Tree::AppendChild(Node* parent, Node* child) {
 }
 
 void Tree::SetInnerHtml(Node* parent, const Text& markup) {
-  while (!parent->children.empty()) Detach(parent->children.back());
+  RemoveChildren(parent);
   TreeBuilder builder(*this, parent);
   builder.Run(markup.data(), markup.size());
   ++version;
 }
 
 void Tree::SetInnerText(Node* parent, const Text& text) {
-  while (!parent->children.empty()) Detach(parent->children.back());
+  RemoveChildren(parent);
   if (!text.empty()) {
     Node* node = NewNode(NodeKind::TextNode);
     node->data = text;
@@ -885,6 +890,17 @@ void BuildImageDocument(Tree& tree, const Text& address, const Text& title) {
   Node* img = tree.NewNode(NodeKind::Element, "img");
   img->attributes.push_back({"src", address, true});
   Tree::AppendChild(body, img);
+}
+
+void BuildEmbedDocument(Tree& tree, const Text& address, const Text& type) {
+  Node* body = tree.NewNode(NodeKind::Element, "body");
+  Tree::AppendChild(tree.DocumentElement(), body);
+  Node* embed = tree.NewNode(NodeKind::Element, "embed");
+  embed->attributes.push_back({"src", address, true});
+  embed->attributes.push_back({"type", type.substr(0, type.find(';')), true});
+  embed->attributes.push_back({"width", "100%", true});
+  embed->attributes.push_back({"height", "100%", true});
+  Tree::AppendChild(body, embed);
 }
 
 Text OuterHtml(const Node* node) {

@@ -61,6 +61,7 @@ class Tree {
   // Appends child at the end of parent's children (detaching it from its old parent first).
   static void AppendChild(Node* parent, Node* child);
   static void Detach(Node* node);
+  static void RemoveChildren(Node* parent);
   // Replaces parent's children with what markup parses to (as the content of parent).
   void SetInnerHtml(Node* parent, const Text& markup);
   // Replaces parent's children with one text node (none for an empty text).
@@ -79,6 +80,8 @@ inline void ParseDocument(Tree& tree, const Text& text) { ParseDocument(tree, te
 
 // The document an image address is shown as: an IMG in the BODY.
 void BuildImageDocument(Tree& tree, const Text& address, const Text& title);
+// The document a plug-in's content is shown as: an EMBED of that address and type.
+void BuildEmbedDocument(Tree& tree, const Text& address, const Text& type);
 
 // Legacy serialisation: upper-case tag names, attributes in source order, a value unquoted only
 // when it is non-empty and made of letters, digits, "-" and "_".

@@ -1,0 +1,144 @@
+// Frame painting and glow text: what lands in the frame buffer and on the screen.
+#include <gtest/gtest.h>
+
+#include "assets/assets.h"
+#include "helpers/test_env.h"
+#include "skin_fixture.h"
+
+namespace skintest {
+namespace {
+
+TEST(ColorToArgbTest, SwapsRedAndBlueAndSetsTheAlpha) {
+  struct Case {
+    COLORREF colour;
+    uint8_t alpha;
+    bool useAlpha;
+    uint32_t argb;
+  } cases[] = {
+      {0xFFFFFF, 160, true, 0xA0FFFFFF}, {0xFFFFFF, 220, true, 0xDCFFFFFF}, {0x000000, 7, false, 0xFF000000},
+      {0x0000FF, 9, false, 0xFFFF0000},  {0x00FF8000, 0, false, 0xFF0080FF}, {0xFFFBF2, 200, true, 0xC8F2FBFF},
+      {0x12345678, 0, true, 0x00785634},  // the colour's top byte plays no part
+  };
+  for (auto c : cases) EXPECT_EQ(ColorToArgb(c.colour, c.alpha, c.useAlpha), c.argb) << std::hex << c.colour;
+}
+
+class GlowTextTest : public SkinTest {};
+
+TEST_F(GlowTextTest, ResultBitmapIsTheTextAreaPlusAHundred) {
+  struct Case {
+    Text text;
+    int size, scale, width, height;
+  } cases[] = {
+      {"0123456789", 22, 2, 320, 122},
+      {"ab\r\ncd", 22, 2, 22 * 6 + 100, 22 * 2 + 100},
+      {"a\r\nb\r\nc\r\nd", 10, 2, 10 * 10 + 100, 10 * 4 + 100},
+      {"", 22, 2, 100, 122},  // nothing to draw: a transparent 100 x (size + 100)
+      {"热门推荐", 35, 3, 35 * 8 + 100, 135},
+  };
+  for (const auto& c : cases) {
+    GdiplusBitmap bitmap(SecondGraphicsLibrary());
+    RenderGlowText(c.text, c.size, 1, 0xFFFFFF, 0x808080, c.scale, 2, bitmap);
+    EXPECT_EQ(bitmap.GetWidth(), c.width) << c.text;
+    EXPECT_EQ(bitmap.GetHeight(), c.height) << c.text;
+  }
+}
+
+TEST_F(GlowTextTest, TextIsDrawnSharpOverItsHaloAndTheRestStaysTransparent) {
+  GdiplusBitmap bitmap(FirstGraphicsLibrary());
+  RenderGlowText("HHHH", 22, 1, 0xFFFFFF, 0x0000FF, 2, 2, bitmap);
+  ASSERT_EQ(bitmap.GetWidth(), 188);
+  int white = 0, red = 0, clear = 0;
+  for (int y = 0; y < bitmap.GetHeight(); ++y)
+    for (int x = 0; x < bitmap.GetWidth(); ++x) {
+      const uint32_t p = bitmap.GetPixel(x, y);
+      const uint32_t a = p >> 24, r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF;
+      if (a == 0) ++clear;
+      else if (r > 200 && g > 200) ++white;
+      else if (r > 150 && g < 100) ++red;
+    }
+  EXPECT_GT(white, 20) << "the sharp text";
+  EXPECT_GT(red, 20) << "the halo in the glow colour";
+  // Beyond the text area (88 x 22) and its small halo offset nothing is drawn.
+  EXPECT_EQ(bitmap.GetPixel(150, 80) >> 24, 0u);
+  EXPECT_GT(clear, bitmap.GetWidth() * bitmap.GetHeight() / 2);
+}
+
+class FramePaintTest : public SkinTest {
+ protected:
+  HWND Paint(int width, int height, const Bytes& icon, bool hasIcon, bool resizable, bool gloss, Text caption) {
+    HWND hwnd = LoadPlainWindow(width, height);
+    tk::SetProperty(tk::Ref{kPlainWindow, 0}, tk::kCaption, caption);
+    SkinWindow(tk::Ref{kPlainWindow, 0}, icon, hasIcon, resizable, true, resizable, true, false, false, gloss);
+    SetForegroundWindow(hwnd);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    UpdateWindow(hwnd);
+    testgui::PumpPending();
+    return hwnd;
+  }
+};
+
+TEST_F(FramePaintTest, BlackFillBeforeAnyBackgroundPictureAndTheFrameLines) {
+  HWND hwnd = Paint(400, 300, Bytes(), false, false, false, "");
+  HDC frame = GetSkinnedWindowDC(hwnd);
+  ASSERT_TRUE(frame);
+  EXPECT_EQ(GetPixel(frame, 0, 150), RGB(0, 0, 0));    // outer border
+  EXPECT_EQ(GetPixel(frame, 399, 150), RGB(0, 0, 0));  // the border's right edge
+  // The inner frame: white at 160/255 over the black fill.
+  const COLORREF inner = GetPixel(frame, 2, 100);
+  EXPECT_NEAR(GetRValue(inner), 160, 8);
+  // Inside, black with the lower gloss over the bottom half only.
+  const COLORREF top = GetPixel(frame, 200, 100), bottom = GetPixel(frame, 200, 250);
+  EXPECT_LT(GetRValue(top), 8);
+  EXPECT_GT(GetRValue(bottom), GetRValue(top));
+}
+
+TEST_F(FramePaintTest, IconCaptionGripAndButtonsLandWhereTheyBelong) {
+  SetSkinBackgroundPicture(StartupBackgroundPicture());
+  HWND plain = Paint(300, 173, LogoPicture(), true, false, true, "漫画");
+  HDC frame = GetSkinnedWindowDC(plain);
+  ASSERT_TRUE(frame);
+  // The background picture: not black in the middle.
+  const COLORREF middle = GetPixel(frame, 150, 120);
+  EXPECT_GT(GetRValue(middle) + GetGValue(middle) + GetBValue(middle), 60);
+  // The logo's orange at the icon's place.
+  const COLORREF icon = GetPixel(frame, 18, 14);
+  EXPECT_GT(GetRValue(icon), 180);
+  EXPECT_LT(GetBValue(icon), 120);
+  testgui::SaveWindowPng(plain, testenv::ScreenshotDir() + "/skin_dialog_frame.png");
+  tk::DestroyWindow(kPlainWindow);
+
+  HWND player = Paint(500, 300, Bytes(), false, true, false, "播放窗口");
+  frame = GetSkinnedWindowDC(player);
+  // The grip sits at (W - 13, H - 13), 9 x 8: lighter than what lies beside it.
+  COLORREF grip = RGB(0, 0, 0);
+  for (int y = 287; y < 295 && grip == RGB(0, 0, 0); ++y)
+    for (int x = 487; x < 496; ++x)
+      if (GetRValue(GetPixel(frame, x, y)) > 200) grip = GetPixel(frame, x, y);
+  EXPECT_NE(grip, RGB(0, 0, 0));
+  testgui::SaveWindowPng(player, testenv::ScreenshotDir() + "/skin_player_frame.png");
+}
+
+TEST_F(FramePaintTest, HoverAndPressedLooksArePaintedOnTheWindowOnly) {
+  SetSkinBackgroundPicture(StartupBackgroundPicture());
+  HWND hwnd = Paint(660, 599, LogoPicture(), true, false, false, "Fablewick");
+  auto record = RecordOf(hwnd);
+  HDC screen = GetDC(hwnd);
+  const int x = 615 + 3, y = 4 + 3;  // a corner of the close button, away from its cross
+  const COLORREF normal = GetPixel(screen, x, y);
+  SendMessageA(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(620, 10));
+  const COLORREF hover = GetPixel(screen, x, y);
+  EXPECT_GT(GetRValue(hover), GetGValue(hover) + 60) << "red ground of the close button's hover picture";
+  testgui::SaveWindowPng(hwnd, testenv::ScreenshotDir() + "/skin_close_hover.png");
+  // The frame buffer keeps the normal look: a full repaint shows it, the state stays 1.
+  SendMessageA(hwnd, WM_PAINT, 0, 0);
+  EXPECT_EQ(GetPixel(screen, x, y), normal);
+  EXPECT_EQ(record->buttons[0].state, 1);
+  SendMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(620, 10));
+  const COLORREF pressed = GetPixel(screen, x, y);
+  EXPECT_GT(GetRValue(pressed), GetGValue(pressed) + 40);
+  EXPECT_LT(GetRValue(pressed), GetRValue(hover)) << "a darker red";
+  ReleaseDC(hwnd, screen);
+}
+
+}  // namespace
+}  // namespace skintest
