@@ -302,6 +302,31 @@ Pixels ReadPixels(HWND window) {
   return p;
 }
 
+// Keeps what the view showed for people to look at.
+void SaveScreenshot(const Pixels& p, const std::string& name) {
+  std::string dir = testenv::ScreenshotDir();
+  if (dir.empty()) return;
+  CreateDirectoryA(dir.c_str(), nullptr);
+  std::string bytes;
+  BITMAPFILEHEADER file = {};
+  BITMAPINFOHEADER info = {};
+  info.biSize = sizeof info;
+  info.biWidth = p.width;
+  info.biHeight = -p.height;
+  info.biPlanes = 1;
+  info.biBitCount = 32;
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof file + sizeof info;
+  file.bfSize = DWORD(file.bfOffBits + p.data.size() * 4);
+  bytes.append(reinterpret_cast<const char*>(&file), sizeof file);
+  bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
+  for (COLORREF c : p.data) {
+    char pixel[4] = {char(GetBValue(c)), char(GetGValue(c)), char(GetRValue(c)), 0};
+    bytes.append(pixel, 4);
+  }
+  WriteBytes(dir + "/htmlview_" + name + ".bmp", bytes);
+}
+
 bool Reddish(COLORREF c) { return GetRValue(c) > 180 && GetGValue(c) < 80 && GetBValue(c) < 80; }
 bool Bluish(COLORREF c) { return GetBValue(c) > 180 && GetGValue(c) < 80 && GetRValue(c) < 80; }
 
@@ -331,6 +356,7 @@ TEST_P(PictureTest, LocalPictureIsDrawnToFit) {
   SetWindowPos(host_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
   RedrawWindow(document, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   Pixels p = ReadPixels(document);
+  SaveScreenshot(p, std::string("picture_") + c.file);
   ASSERT_EQ(p.width, 400);
   ASSERT_EQ(p.height, 300);
   EXPECT_TRUE(Reddish(p.At(100, 150))) << std::hex << p.At(100, 150);
@@ -352,7 +378,30 @@ TEST_P(PictureTest, LocalPictureIsDrawnToFit) {
 INSTANTIATE_TEST_SUITE_P(Formats, PictureTest,
                          testing::Values(PictureCase{"1.jpg", &kJpegEncoder, false},
                                          PictureCase{"page.png", &kPngEncoder, true},
+                                         PictureCase{"page.bmp", &kBmpEncoder, true},
                                          PictureCase{"named.htm", &kJpegEncoder, false}));
+
+TEST(PictureFormat, ToldByTheFirstBytes) {
+  struct Case {
+    std::string bytes;
+    const char* format;
+  } cases[] = {
+      {"\xFF\xD8\xFF\xE0rest", "jpeg"},
+      {"\x89PNG\r\n\x1a\nrest", "png"},
+      {"GIF87a....", "gif"},
+      {"GIF89a....", "gif"},
+      {"BM" + std::string(12, '\0'), "bmp"},
+      {"BM", ""},  // too short for a bitmap header
+      {"\xFF\xD8", ""},
+      {"GIF90a....", ""},
+      {"<html>", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    Bytes bytes(c.bytes.begin(), c.bytes.end());
+    EXPECT_STREQ(htmlview::PictureFormat(bytes), c.format) << c.bytes;
+  }
+}
 
 TEST_F(ViewTest, EmptyFileLoadsAsAnEmptyPage) {
   // The reader writes an empty page file when a picture could not be decoded; its view must
@@ -362,6 +411,11 @@ TEST_F(ViewTest, EmptyFileLoadsAsAnEmptyPage) {
   view_->Navigate(path);
   ASSERT_TRUE(WaitForEvents(2));
   EXPECT_FALSE(builtIn_->ShowsPicture());
+  ComRef<IDispatch> document(DocumentOf(FindDocumentWindow(view_->Window())));
+  ComRef<IDispatch> root(GetMemberObject(document.get(), L"documentElement"));
+  EXPECT_EQ(GetText(root.get(), L"outerHTML"), "<HTML><HEAD></HEAD><BODY></BODY></HTML>");
+  EXPECT_EQ(GetText(root.get(), L"innerText"), "");
+  EXPECT_EQ(GetText(document.get(), L"title"), "");
   DeleteFileA(path.c_str());
 }
 
@@ -374,6 +428,7 @@ TEST_F(ViewTest, TextPageIsPainted) {
   SetWindowPos(host_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
   RedrawWindow(document, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   Pixels p = ReadPixels(document);
+  SaveScreenshot(p, "text_page");
   int dark = 0;
   for (int y = 0; y < 60; ++y)
     for (int x = 0; x < p.width; ++x)

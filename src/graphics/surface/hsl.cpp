@@ -264,47 +264,60 @@ struct AdjustPlan {
 };
 
 // AdjustHsl of 32-bit pixels (blue, green, red, fourth byte) in place.
-void AdjustPixels(uint8_t* p, size_t n, const AdjustPlan& plan,
-                  const SaturationLightnessTable& saturationLightness) {
-  // Neighbouring pixels often have the same colour: the last result is kept.
-  uint32_t lastColour = 0xFFFFFFFFu, lastResult = 0;
+// The whole-degree hue of 32-bit pixels, for a pass that does nothing else: without branches
+// on the colour, the divisions of neighbouring pixels overlap.
+void PixelHues(const uint8_t* p, size_t n, uint16_t* hues) {
+  static const int8_t kFirst[4] = {1, 1, 2, 0}, kSecond[4] = {2, 2, 0, 1};
+  static const double kOffset[4] = {0.0, 360.0, 120.0, 240.0};
   for (size_t k = 0; k < n; ++k, p += 4) {
     int blue = p[0], green = p[1], red = p[2];
-    uint32_t colour = static_cast<uint32_t>(red) << 16 | static_cast<uint32_t>(green) << 8 | blue;
-    if (colour == lastColour) {
-      p[0] = static_cast<uint8_t>(lastResult);
-      p[1] = static_cast<uint8_t>(lastResult >> 8);
-      p[2] = static_cast<uint8_t>(lastResult >> 16);
-      continue;
-    }
-    lastColour = colour;
     int maxByte = red > green ? (red > blue ? red : blue) : (green > blue ? green : blue);
     int minByte = red < green ? (red < blue ? red : blue) : (green < blue ? green : blue);
-    int h = 0;
-    if (maxByte != minByte) {
-      // HueOf with its four cases chosen by index rather than by branch.
-      float ch[3] = {kUnit.value[red], kUnit.value[green], kUnit.value[blue]};
-      int which = maxByte == red ? (green >= blue ? 0 : 1) : (maxByte == green ? 2 : 3);
-      static const int8_t kFirst[4] = {1, 1, 2, 0}, kSecond[4] = {2, 2, 0, 1};
-      static const double kOffset[4] = {0.0, 360.0, 120.0, 240.0};
-      float d = static_cast<float>(static_cast<double>(kUnit.value[maxByte]) - kUnit.value[minByte]);
-      float hue = static_cast<float>(60.0 * (static_cast<double>(ch[kFirst[which]]) - ch[kSecond[which]]) / d +
-                                     kOffset[which]);
-      if (hue < -kTolerance) hue = 0;
-      if (hue - 360.0 > kTolerance) hue = 360;
-      h = static_cast<int>(hue);
+    const float ch[3] = {kUnit.value[red], kUnit.value[green], kUnit.value[blue]};
+    int which = maxByte == red ? (green >= blue ? 0 : 1) : (maxByte == green ? 2 : 3);
+    // A grey divides by 1 instead of 0; its numerator is 0 and its hue 0 (case 0).
+    float d = static_cast<float>(static_cast<double>(kUnit.value[maxByte]) - kUnit.value[minByte]);
+    d = maxByte == minByte ? 1.0f : d;
+    float hue = static_cast<float>(60.0 * (static_cast<double>(ch[kFirst[which]]) - ch[kSecond[which]]) / d +
+                                   kOffset[which]);
+    hue = hue < 0.0f ? 0.0f : hue;  // the clamps within 1e-7 can only meet rounding here
+    hue = hue > 360.0f ? 360.0f : hue;
+    hues[k] = static_cast<uint16_t>(static_cast<int>(hue));
+  }
+}
+
+void AdjustPixels(uint8_t* p, size_t n, const AdjustPlan& plan,
+                  const SaturationLightnessTable& saturationLightness) {
+  constexpr size_t kChunk = 1024;
+  uint16_t hues[kChunk];
+  uint32_t lastColour = 0xFFFFFFFFu, lastResult = 0;
+  for (size_t start = 0; start < n; start += kChunk) {
+    size_t count = n - start < kChunk ? n - start : kChunk;
+    PixelHues(p, count, hues);
+    for (size_t k = 0; k < count; ++k, p += 4) {
+      int blue = p[0], green = p[1], red = p[2];
+      uint32_t colour = static_cast<uint32_t>(red) << 16 | static_cast<uint32_t>(green) << 8 | blue;
+      if (colour == lastColour) {  // neighbouring pixels often have the same colour
+        p[0] = static_cast<uint8_t>(lastResult);
+        p[1] = static_cast<uint8_t>(lastResult >> 8);
+        p[2] = static_cast<uint8_t>(lastResult >> 16);
+        continue;
+      }
+      lastColour = colour;
+      int maxByte = red > green ? (red > blue ? red : blue) : (green > blue ? green : blue);
+      int minByte = red < green ? (red < blue ? red : blue) : (green < blue ? green : blue);
+      const AdjustPlan::ShadePart& shade =
+          plan.shade[saturationLightness.saturation[maxByte][minByte]][saturationLightness.lightness[maxByte][minByte]];
+      if (shade.grey) {
+        p[0] = p[1] = p[2] = shade.greyByte;
+      } else {
+        const AdjustPlan::HuePart& hue = plan.hue[hues[k]];
+        p[2] = AdjustPlan::Channel(shade, hue, 0);
+        p[1] = AdjustPlan::Channel(shade, hue, 1);
+        p[0] = AdjustPlan::Channel(shade, hue, 2);
+      }
+      lastResult = static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
     }
-    const AdjustPlan::ShadePart& shade =
-        plan.shade[saturationLightness.saturation[maxByte][minByte]][saturationLightness.lightness[maxByte][minByte]];
-    if (shade.grey) {
-      p[0] = p[1] = p[2] = shade.greyByte;
-    } else {
-      const AdjustPlan::HuePart& hue = plan.hue[h];
-      p[2] = AdjustPlan::Channel(shade, hue, 0);
-      p[1] = AdjustPlan::Channel(shade, hue, 1);
-      p[0] = AdjustPlan::Channel(shade, hue, 2);
-    }
-    lastResult = static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
   }
 }
 }  // namespace

@@ -19,7 +19,7 @@ const char kUserAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 // A page larger than this is cut here: the view is for pages and pictures, not downloads.
 constexpr size_t kMaxBody = size_t(64) << 20;
 // Painting a huge page's text would stall the UI thread; the view shows its beginning.
-constexpr size_t kMaxPaintedChars = 200000;
+constexpr size_t kMaxPaintedChars = 200000;  // bytes of GBK text
 
 UINT GetObjectMessage() {
   static const UINT message = RegisterWindowMessageA("WM_HTML_GETOBJECT");
@@ -160,6 +160,16 @@ void RegisterDocumentWindowClass(WNDPROC proc) {
   (void)registered;
 }
 
+Text PaintedText(const htmltree::Tree& tree) {
+  Text text = htmltree::InnerText(tree.Body());
+  if (text.size() > kMaxPaintedChars) {
+    size_t cut = 0;  // never inside a two-byte character
+    while (cut < kMaxPaintedChars) cut += static_cast<unsigned char>(text[cut]) >= 0x81 ? 2 : 1;
+    text.resize(std::min(cut, text.size()));
+  }
+  return text;
+}
+
 // A served type that no page is made of: media and application data, XML and scripts aside.
 bool IsPluginContent(const Text& contentType) {
   Text type = contentType.substr(0, contentType.find(';'));
@@ -212,6 +222,8 @@ std::unique_ptr<LoadResult> LoadAddress(const Text& address, unsigned generation
     htmltree::BuildEmbedDocument(*result->tree, result->url, contentType);
   } else {
     htmltree::ParseDocument(*result->tree, reinterpret_cast<const char*>(body.data()), body.size());
+    // Worked out here, off the UI thread: a huge page's text takes a while.
+    result->text = PaintedText(*result->tree);
   }
   return result;
 }
@@ -313,7 +325,10 @@ void BuiltInHtmlView::OnLoadMessage() {
 
 void BuiltInHtmlView::Show(std::unique_ptr<LoadResult> result) {
   ReleaseContent();
+  unsigned version = result->tree ? result->tree->version : 0;
   document_ = htmldom::CreateDocument(std::move(result->tree), result->url);
+  text_ = Widen(result->text);
+  textVersion_ = version;
   if (!result->picture.empty() && EnsureGdiplus()) {
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, result->picture.size());
     if (memory) {
@@ -379,10 +394,8 @@ void BuiltInHtmlView::Paint(HDC dc, const RECT& client) {
   }
   htmltree::Tree* tree = htmldom::TreeOf(document_);
   if (!tree) return;
-  if (textVersion_ != tree->version) {
-    Text text = htmltree::InnerText(tree->Body());
-    if (text.size() > kMaxPaintedChars) text.resize(kMaxPaintedChars);
-    text_ = Widen(text);
+  if (textVersion_ != tree->version) {  // changed through the object model since
+    text_ = Widen(PaintedText(*tree));
     textVersion_ = tree->version;
   }
   if (text_.empty()) return;

@@ -28,6 +28,7 @@ struct LoadResult {
   Text url;  // the document's address (after redirects)
   std::unique_ptr<htmltree::Tree> tree;
   Bytes picture;  // the picture's bytes for a picture document, else empty
+  Text text;      // the beginning of the page's text, as painted
 };
 
 // Shared between the view and its workers; a worker whose view has gone drops its result.

@@ -843,6 +843,11 @@ void Tree::Detach(Node* node) {
   node->parent = nullptr;
 }
 
+void Tree::RemoveChildren(Node* parent) {
+  for (Node* child : parent->children) child->parent = nullptr;
+  parent->children.clear();
+}
+
 void Tree::AppendChild(Node* parent, Node* child) {
   Detach(child);
   child->parent = parent;
@@ -850,14 +855,14 @@ void Tree::AppendChild(Node* parent, Node* child) {
 }
 
 void Tree::SetInnerHtml(Node* parent, const Text& markup) {
-  while (!parent->children.empty()) Detach(parent->children.back());
+  RemoveChildren(parent);
   TreeBuilder builder(*this, parent);
   builder.Run(markup.data(), markup.size());
   ++version;
 }
 
 void Tree::SetInnerText(Node* parent, const Text& text) {
-  while (!parent->children.empty()) Detach(parent->children.back());
+  RemoveChildren(parent);
   if (!text.empty()) {
     Node* node = NewNode(NodeKind::TextNode);
     node->data = text;

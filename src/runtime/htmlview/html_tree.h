@@ -61,6 +61,7 @@ class Tree {
   // Appends child at the end of parent's children (detaching it from its old parent first).
   static void AppendChild(Node* parent, Node* child);
   static void Detach(Node* node);
+  static void RemoveChildren(Node* parent);
   // Replaces parent's children with what markup parses to (as the content of parent).
   void SetInnerHtml(Node* parent, const Text& markup);
   // Replaces parent's children with one text node (none for an empty text).
