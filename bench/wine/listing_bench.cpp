@@ -109,6 +109,7 @@ int main() {
   AnimationSiteRoot = SampleSite::Root(SampleSite::kAnimation);
   InitGlobals();
   RegisterAppWindows();
+  SetPendingEventsHook(tk::ProcessPendingEvents);
   tk::LoadWindow(SidePanel::kId, 0, false);
   if (!PumpUntil(Idle)) {
     std::fprintf(stderr, "listing: the side panel did not settle\n");

@@ -246,9 +246,7 @@ void LoadTileCover(int n, const Text& coverAddress, unsigned generation) {
   if (n < 1 || n > 12) return;
   if (!listing::IsCurrent(generation)) return;  // overtaken before it began: fetch nothing
   Bytes cover = DownloadBytes(coverAddress);
-  Gate gate(generation);
-  if (!gate) return;
-  tk::SetProperty(tk::ControlByTag(SidePanel::kId, n).ref, tk::kPicture, cover);
+  listing::Commit(generation, [&] { tk::SetProperty(tk::ControlByTag(SidePanel::kId, n).ref, tk::kPicture, cover); });
 }
 
 int RunningCoverThreads() { return g_runningCoverThreads.load(); }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <cmath>
 #include <mutex>
 #include <utility>
@@ -58,6 +59,38 @@ void EnterListingLock() {
 
 void LeaveListingLock() { LeaveCriticalSection(&State().section); }
 
+// A message-only window of the UI thread that runs a worker's burst of writes there, so no
+// worker holds the listing lock while it waits for the UI thread.
+constexpr UINT kRunCommit = WM_APP + 0x4C53;
+HWND g_commitWindow = nullptr;
+
+struct CommitJob {
+  Generation generation;
+  const std::function<void()>* writes;
+  bool ran = false;
+};
+
+bool RunCommit(CommitJob& job);
+
+LRESULT CALLBACK CommitWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kRunCommit) {
+    RunCommit(*reinterpret_cast<CommitJob*>(lParam));
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void EnsureCommitWindow() {
+  if (g_commitWindow || !tk::OnUiThread()) return;
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = CommitWindowProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"FablewickListingCommit";
+  RegisterClassW(&wc);
+  g_commitWindow = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance,
+                                   nullptr);
+}
+
 // Deferred UI-thread request (see Request); touched on the UI thread only.
 int g_uiDepth = 0;
 std::function<void()> g_pending;
@@ -65,6 +98,7 @@ std::function<void()> g_pending;
 }  // namespace
 
 Generation Begin() {
+  EnsureCommitWindow();
   EnterListingLock();
   Generation g = ++g_generation;
   LeaveListingLock();
@@ -80,6 +114,25 @@ Gate::Gate(Generation generation) {
   current_ = g_generation.load() == generation;
 }
 Gate::~Gate() { LeaveListingLock(); }
+
+namespace {
+bool RunCommit(CommitJob& job) {
+  Gate gate(job.generation);
+  if (gate) (*job.writes)();
+  job.ran = static_cast<bool>(gate);
+  return job.ran;
+}
+}  // namespace
+
+bool Commit(Generation generation, const std::function<void()>& writes) {
+  CommitJob job{generation, &writes};
+  if (!tk::OnUiThread() && g_commitWindow) {
+    // Runs on the UI thread; fails only when that window is gone (the program is ending).
+    if (!SendMessageW(g_commitWindow, kRunCommit, 0, reinterpret_cast<LPARAM>(&job)) && !job.ran) return false;
+    return job.ran;
+  }
+  return RunCommit(job);
+}
 
 Lock::Lock() { EnterListingLock(); }
 Lock::~Lock() { LeaveListingLock(); }
@@ -110,8 +163,9 @@ void OpenBusyStrip(Generation generation) {
 }
 
 void CloseBusyStrip(Generation generation) {
-  Gate gate(generation);
-  if (gate && tk::IsWindowLoaded(BusyStrip::kId)) tk::DestroyWindow(BusyStrip::kId);
+  Commit(generation, [] {
+    if (tk::IsWindowLoaded(BusyStrip::kId)) tk::DestroyWindow(BusyStrip::kId);
+  });
 }
 
 void WriteTile(int n, const Bytes& picture, const Text& caption) {
@@ -175,6 +229,104 @@ using listing::Gate;
 using listing::Generation;
 
 Text FetchText(const Text& url) { return ToText(HttpRequest(url)); }
+
+// Downloads a listing's covers with HttpRequest a few at a time on helper threads while the
+// reader writes the tiles in order, so the tile writes overlap the network instead of adding
+// to it. The reader takes the covers in tile order; waiting on the UI thread keeps delivering
+// events, as HttpRequest itself does between its reads. A helper of an overtaken listing
+// starts no further download.
+class CoverFetcher {
+ public:
+  static constexpr int kParallel = 4;
+
+  CoverFetcher(TextList urls, Generation generation) : state_(std::make_shared<State>()) {
+    State& s = *state_;
+    s.urls = std::move(urls);
+    s.results.resize(s.urls.size());
+    s.ready.resize(s.urls.size(), false);
+    s.generation = generation;
+    s.event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    size_t helpers = s.event ? std::min<size_t>(kParallel, s.urls.size()) : 0;
+    for (size_t k = 0; k < helpers; ++k) {
+      {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        ++s.helpersLeft;
+      }
+      auto* keep = new std::shared_ptr<State>(state_);
+      if (!StartThread(Helper, reinterpret_cast<intptr_t>(keep))) {
+        delete keep;
+        std::lock_guard<std::mutex> lock(s.mutex);
+        --s.helpersLeft;
+      }
+    }
+  }
+  CoverFetcher(const CoverFetcher&) = delete;
+  CoverFetcher& operator=(const CoverFetcher&) = delete;
+
+  // Cover i in tile order; empty when the listing was overtaken before it was fetched.
+  Bytes Take(size_t i) {
+    State& s = *state_;
+    if (i >= s.urls.size()) return Bytes();
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (s.ready[i]) return std::move(s.results[i]);
+        // Unclaimed with no helper left: overtaken, or no helper could start.
+        if (s.helpersLeft == 0 && i >= s.next) break;
+        ResetEvent(s.event);
+      }
+      if (tk::OnUiThread()) {
+        MsgWaitForMultipleObjects(1, &s.event, FALSE, INFINITE, QS_ALLINPUT);
+        tk::ProcessPendingEvents();
+      } else {
+        WaitForSingleObject(s.event, INFINITE);
+      }
+    }
+    if (!listing::IsCurrent(s.generation)) return Bytes();
+    return HttpRequest(s.urls[i]);
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    TextList urls;
+    std::vector<Bytes> results;
+    std::vector<bool> ready;
+    size_t next = 0;
+    int helpersLeft = 0;
+    Generation generation = 0;
+    HANDLE event = nullptr;
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State() {
+      if (event) CloseHandle(event);
+    }
+  };
+
+  static void Helper(intptr_t argument) {
+    std::unique_ptr<std::shared_ptr<State>> keep(reinterpret_cast<std::shared_ptr<State>*>(argument));
+    State& s = **keep;
+    for (;;) {
+      size_t i;
+      {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (s.next >= s.urls.size() || !listing::IsCurrent(s.generation)) break;
+        i = s.next++;
+      }
+      Bytes cover = HttpRequest(s.urls[i]);
+      std::lock_guard<std::mutex> lock(s.mutex);
+      s.results[i] = std::move(cover);
+      s.ready[i] = true;
+      SetEvent(s.event);
+    }
+    std::lock_guard<std::mutex> lock(s.mutex);
+    --s.helpersLeft;
+    SetEvent(s.event);
+  }
+
+  std::shared_ptr<State> state_;
+};
 
 struct Matches {
   MatchList links, covers, titles;
@@ -296,12 +448,17 @@ void LoadComicLetterPageFor(const Text& letter, int first, Generation gen) {
   if (!listing::IsCurrent(gen)) return;
   Text section = TextBetween(page, "id=\"summary\">", "</ul> </div>", 0);
   Matches m = LetterPatterns().Find(section);
-  for (int n = 1; n <= 12; ++n) {
+  // The tiles take items cursor, cursor + 1, ... while all three lists have them, at most 12.
+  size_t firstItem = static_cast<size_t>(cursor) - 1;
+  size_t tiles = m.Shortest() > firstItem ? std::min<size_t>(12, m.Shortest() - firstItem) : 0;
+  TextList coverUrls;
+  for (size_t k = 0; k < tiles; ++k) coverUrls.push_back(TrimSpaces(MatchGroup(m.covers[firstItem + k], 1)));
+  CoverFetcher covers(coverUrls, gen);
+  for (int n = 1; n <= static_cast<int>(tiles); ++n) {
     size_t i = static_cast<size_t>(cursor) - 1;
-    if (m.Shortest() <= i) break;
     Text link = MatchGroup(m.links[i], 1);
     Text title = MatchGroup(m.titles[i], 1);
-    Bytes cover = ApplyPlaceholderRule(HttpRequest(TrimSpaces(MatchGroup(m.covers[i], 1))));
+    Bytes cover = ApplyPlaceholderRule(covers.Take(static_cast<size_t>(n) - 1));
     Gate gate(gen);
     if (!gate) return;
     AppendComicItem(link, title);
@@ -341,11 +498,13 @@ void SearchComicsFor(const Text& pageText, Generation gen) {
   }
   Matches m = SearchPatterns().Find(section);
   size_t results = m.Shortest();
+  TextList coverUrls;
+  for (size_t i = 0; i < results; ++i) coverUrls.push_back(MatchGroup(m.covers[i], 1));
+  CoverFetcher covers(coverUrls, gen);
   for (size_t i = 0; i < results; ++i) {
-    Text coverUrl = MatchGroup(m.covers[i], 1);
     Text link = "/comic/" + MatchGroup(m.links[i], 1) + "/";
     Text title = MatchGroup(m.titles[i], 1);
-    Bytes cover = ApplyPlaceholderRule(HttpRequest(coverUrl));
+    Bytes cover = ApplyPlaceholderRule(covers.Take(i));
     Gate gate(gen);
     if (!gate) return;
     AppendComicItem(link, title);
@@ -355,10 +514,9 @@ void SearchComicsFor(const Text& pageText, Generation gen) {
 }
 
 void LoadTodayComicUpdatesFor(Generation gen) {
+  // This reader also runs on the mode selector's worker: its writes go through Commit.
   listing::OpenBusyStrip(gen);
-  {
-    Gate gate(gen);
-    if (!gate) return;
+  bool current = listing::Commit(gen, [] {
     ClearCoverTiles();
     SetLetterLabelsVisible(true);
     SetVisible(SidePanel::查看更新按钮, false);
@@ -366,20 +524,25 @@ void LoadTodayComicUpdatesFor(Generation gen) {
     SetVisible(SidePanel::搜索漫画组合框1, false);
     ReplaceComicLists();
     SetHint("今日更新的漫画：");
-  }
+  });
+  if (!current) return;
   Text page = FetchText(ComicSiteRoot + "/");
   if (!listing::IsCurrent(gen)) return;
   Text section = TextBetween(page, "今天更新", "id=book_03>", 0);
   Matches m = TodayPatterns().Find(section);
   size_t tiles = std::min<size_t>(12, m.Shortest());
+  TextList coverUrls;
+  for (size_t i = 0; i < tiles; ++i) coverUrls.push_back(MatchGroup(m.covers[i], 1));
+  CoverFetcher covers(coverUrls, gen);
   for (size_t i = 0; i < tiles; ++i) {
     Text link = MatchGroup(m.links[i], 1);
     Text title = MatchGroup(m.titles[i], 1);
-    Bytes cover = ApplyPlaceholderRule(HttpRequest(MatchGroup(m.covers[i], 1)));
-    Gate gate(gen);
-    if (!gate) return;
-    AppendComicItem(link, title);
-    listing::WriteTile(static_cast<int>(i) + 1, cover, title);
+    Bytes cover = ApplyPlaceholderRule(covers.Take(i));
+    bool written = listing::Commit(gen, [&] {
+      AppendComicItem(link, title);
+      listing::WriteTile(static_cast<int>(i) + 1, cover, title);
+    });
+    if (!written) return;
   }
   listing::CloseBusyStrip(gen);
 }

@@ -85,6 +85,10 @@ class Lock {
   Lock& operator=(const Lock&) = delete;
 };
 
+// Runs the writes on the UI thread inside a Gate when the generation is current (a worker
+// waits until they are done); true when they ran.
+bool Commit(Generation generation, const std::function<void()>& writes);
+
 // Runs a listing job with a fresh generation. On the UI thread, a request made while another
 // listing is still running there (HttpRequest delivers events while it reads) is not nested:
 // the running one is overtaken at once and the newest request runs when it has unwound, so

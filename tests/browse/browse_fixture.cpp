@@ -7,6 +7,7 @@
 #include "app/animation_listing.h"
 #include "app/comic_listing.h"
 #include "app/globals.h"
+#include "app/http_request.h"
 #include "app/settings.h"
 #include "app/windows/all_windows.h"
 #include "app/windows/busy_strip.h"
@@ -192,6 +193,8 @@ void BrowseFixture::SetUp() {
     g_globalsBuilt = true;
   }
   RegisterAppWindows();
+  // As the program does: HttpRequest delivers events between its reads.
+  SetPendingEventsHook(tk::ProcessPendingEvents);
   savedSettings_.clear();
   for (std::string* s : kSettings) savedSettings_.push_back(*s);
   ASSERT_TRUE(site.Start(0));

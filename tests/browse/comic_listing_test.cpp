@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <set>
 
 #include "app/comic_listing.h"
 #include "app/globals.h"
@@ -133,8 +134,12 @@ TEST_F(ComicLetter, FirstLoadFetchesCountPageLastPageListingThenCovers) {
   EXPECT_EQ(seen[0].target, "/ComicABC/Q/1.htm");
   EXPECT_EQ(seen[1].target, "/ComicABC/Q/3.htm");
   EXPECT_EQ(seen[2].target, "/ComicABC/Q/1.htm");
-  // Covers captured with blanks around them are fetched without the blanks.
-  for (int k = 1; k <= 12; ++k) EXPECT_EQ(seen[2 + k].target, "/c/Q" + std::to_string(k) + ".img");
+  // Then the twelve covers (a few at a time, so in any order), captured with blanks around
+  // them and fetched without the blanks.
+  std::set<std::string> covers, expected;
+  for (size_t k = 3; k < seen.size(); ++k) covers.insert(seen[k].target);
+  for (int k = 1; k <= 12; ++k) expected.insert("/c/Q" + std::to_string(k) + ".img");
+  EXPECT_EQ(covers, expected);
   EXPECT_EQ(seen.size(), 15u);
   EXPECT_EQ(Caption(SidePanel::At(SidePanel::副窗口提示标签)), "共搜索 : 50");
   EXPECT_EQ(TilePicture(1), ToBytes(Text(FakeCover("漫Q1"))));
@@ -191,7 +196,10 @@ TEST_F(ComicSearch, FifteenResultsFillTwelveTilesAndKeepFifteenItems) {
   ASSERT_EQ(seen.size(), 16u);  // the page and fifteen covers
   // The keyword goes out as its GBK bytes (WinINet escapes bytes above 0x7F on the wire).
   EXPECT_EQ(seen[0].target, "/index.aspx?key=%BA%A3%D4%F4&PageIndex=1");
-  EXPECT_EQ(seen[15].target, "/c/S15.img");
+  std::set<std::string> covers;
+  for (size_t k = 1; k < seen.size(); ++k) covers.insert(seen[k].target);
+  EXPECT_EQ(covers.size(), 15u);
+  EXPECT_EQ(covers.count("/c/S15.img"), 1u);
   EXPECT_EQ(VisibleCaptions(), Titles("S", 1, 12));
   {
     std::lock_guard<std::mutex> lock(g_sharedListsMutex);

@@ -92,10 +92,16 @@ class Startup : public BrowseFixture {
     ComicMirrorRoot = "http://127.0.0.1:18404";
     AnnouncementPage = "http://127.0.0.1:18407/announce.htm";
     ForumHomePage = "http://127.0.0.1:18407/";
-    if (!sample_) {
-      sample_ = new SampleSite;
-      ASSERT_TRUE(sample_->Start()) << "the sample site's ports are taken";
+    if (!sample_ && !sampleFailed_) {
+      auto* site = new SampleSite;
+      if (site->Start()) {
+        sample_ = site;
+      } else {
+        delete site;
+        sampleFailed_ = true;
+      }
     }
+    ASSERT_NE(sample_, nullptr) << "the sample site's ports (18401-18407) are taken by another process";
     g_imageHostPrefix.clear();
     g_shell = ShellCall();
     SetShellExecuteFunction(RecordShell);
@@ -133,10 +139,12 @@ class Startup : public BrowseFixture {
   bool MainWindowsShown() { return Visible(StartupWindow::kWindow) && Visible(SidePanel::kWindow); }
 
   static SampleSite* sample_;
+  static bool sampleFailed_;
   HWND startupHwnd_ = nullptr, panelHwnd_ = nullptr;
   std::atomic<bool> stripCaptionSeen_{false}, mainHiddenDuringCheck_{false};
 };
 SampleSite* Startup::sample_ = nullptr;
+bool Startup::sampleFailed_ = false;
 
 TEST_F(Startup, WithTheMarkerTheMainWindowsAppearAfterTheBusyStrip) {
   ServeAnnouncement(true);
@@ -181,9 +189,6 @@ TEST_F(Startup, WithTheMarkerTheMainWindowsAppearAfterTheBusyStrip) {
 }
 
 TEST_F(Startup, TheProbePageGivesTheImageHostPrefix) {
-#if !__has_include("web/web_page_automation.h")
-  GTEST_SKIP() << "no page automation in this build yet";
-#endif
   std::string prefix = ExpectedPrefix();
   ASSERT_FALSE(prefix.empty()) << "the sample site's probe page has no ComicPic1";
   ASSERT_EQ(prefix.substr(prefix.size() - 1), "/");  // the prefix ends before the image directory

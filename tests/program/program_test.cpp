@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/globals.h"
+#include "app/settings.h"
 #include "app/windows/side_panel.h"
 #include "app/windows/startup_window.h"
 #include "helpers/gui.h"
@@ -158,7 +159,11 @@ void CALLBACK CloseStartupWindow(HWND, UINT, UINT_PTR id, DWORD) {
 }
 
 TEST_F(ProgramTest, ClosingRightAfterStartReleasesOnlyEmptyState) {
-  // The real first window, closed as soon as the loop runs.
+  // The real first window, closed as soon as the loop runs. Its sites point at a port
+  // nobody serves, so nothing fills the lists whatever else runs on this machine.
+  const std::string closed = "http://127.0.0.1:1";
+  ComicSiteRoot = ComicSearchSiteRoot = AnimationSiteRoot = ComicMirrorRoot = closed;
+  AnnouncementPage = closed + "/announce.htm";
   const UINT_PTR timer = SetTimer(nullptr, 0, 10, CloseStartupWindow);
   ASSERT_NE(timer, 0u);
   SetProgramStepObserver(Record);

@@ -7,14 +7,11 @@
 #include "app/update_check.h"
 #include "app/windows/side_panel.h"
 #include "app/windows/welcome_box.h"
-#if __has_include("web/web_page_automation.h")
 #include "web/web_page_automation.h"
 #include "assets/assets.h"
 #include "skin/hot_titles.h"
 #include "skin/skin.h"
 #include "web/window_subclass.h"
-#define FABLEWICK_HAVE_AUTOMATION 1
-#endif
 
 namespace StartupWindow {
 
@@ -43,12 +40,10 @@ void OnMoved(int) {
 }
 
 void On调试超文本浏览框PageLoaded(int) {
-#ifdef FABLEWICK_HAVE_AUTOMATION
   WebPageAutomation automation;
   automation.Attach(std::nullopt, tk::NativeHandle(At(调试超文本浏览框)));
   Text markup = automation.GetPageText("outerHTML");
   g_imageHostPrefix = TextBetween(markup, "id=ComicPic1 name=ComicPic1 src=\"", "dm", 0);
-#endif
 }
 
 void On时钟1Tick(int) {
