@@ -207,6 +207,34 @@ TEST_F(WindowTree, ReferencesAcrossAttachCopyAndDestroy) {
   EXPECT_FALSE(freed);
 }
 
+// The search is reached through the class's own table, so a derived class's search serves.
+class PickingAutomation : public WebPageAutomation {
+ public:
+  explicit PickingAutomation(HWND pick) : pick_(pick) {}
+  HWND FindBrowserChild(HWND parent) override {
+    ++searches;
+    return pick_;
+  }
+  int searches = 0;
+
+ private:
+  HWND pick_;
+};
+
+TEST_F(WindowTree, SearchGoesThroughTheOverridableOperation) {
+  FakeBrowserWindows::State first, chosen;
+  first.document = NewDocument(L"first");
+  chosen.document = NewDocument(L"chosen");
+  FakeBrowserWindows::Create(root_, &first);
+  HWND other = FakeBrowserWindows::Create(HostWindow::Shared(), &chosen);
+  PickingAutomation automation(other);
+  ASSERT_TRUE(automation.Attach(std::nullopt, root_));
+  EXPECT_EQ(automation.searches, 1);
+  EXPECT_EQ(automation.GetPageText("outerHTML"), "chosen");
+  EXPECT_EQ(first.asked, 0);
+  DestroyWindow(other);
+}
+
 TEST_F(WindowTree, GetPageTextNamesTheMembersItReads) {
   FakeObject* document = NewDocument(L"markup");
   WebPageAutomation automation;

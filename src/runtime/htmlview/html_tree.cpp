@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 namespace htmltree {
 namespace {
@@ -19,34 +20,56 @@ bool InList(const Text& name, std::initializer_list<const char*> list) {
   return false;
 }
 
-bool IsVoid(const Text& name) {
-  return InList(name, {"area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr",
-                       "img", "input", "isindex", "keygen", "link", "meta", "param", "source",
-                       "track", "wbr", "nextid", "spacer", "image"});
+enum TagFlag : unsigned {
+  kVoid = 1u << 0,
+  kRawText = 1u << 1,           // content is text up to the end tag
+  kUnescapedRawText = 1u << 2,  // raw text that serialises without escaping
+  kHeadElement = 1u << 3,
+  kClosesParagraph = 1u << 4,
+  kScopeBoundary = 1u << 5,
+  kBlock = 1u << 6,              // rendered text breaks around it
+  kHidden = 1u << 7,             // not part of the rendered text
+  kKeepsWhiteSpace = 1u << 8,
+};
+
+// Each tag's categories, looked up once per tag rather than list by list.
+unsigned TagFlags(const Text& name) {
+  static const std::unordered_map<std::string, unsigned> table = [] {
+    std::unordered_map<std::string, unsigned> t;
+    auto add = [&](unsigned flag, std::initializer_list<const char*> names) {
+      for (const char* n : names) t[n] |= flag;
+    };
+    add(kVoid, {"area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr", "img", "input",
+                "isindex", "keygen", "link", "meta", "param", "source", "track", "wbr", "nextid", "spacer",
+                "image"});
+    add(kRawText, {"script", "style", "xmp", "iframe", "noembed", "noframes", "textarea", "title", "plaintext"});
+    add(kUnescapedRawText, {"script", "style", "xmp", "iframe", "noembed", "noframes", "plaintext"});
+    add(kHeadElement, {"title", "meta", "link", "script", "style", "base", "basefont", "bgsound"});
+    add(kClosesParagraph, {"p", "div", "ul", "ol", "dl", "table", "h1", "h2", "h3", "h4", "h5", "h6", "pre",
+                           "blockquote", "form", "hr", "address", "center", "dir", "menu", "fieldset", "listing",
+                           "xmp", "section", "article", "nav", "header", "footer", "aside", "figure", "details",
+                           "main", "plaintext", "li", "dt", "dd"});
+    add(kScopeBoundary, {"html", "body", "table", "td", "th", "caption", "button", "object", "applet", "marquee",
+                         "select"});
+    add(kBlock, {"address", "article", "aside", "blockquote", "body", "center", "dd", "dir", "div", "dl", "dt",
+                 "fieldset", "figure", "footer", "form", "h1", "h2", "h3", "h4", "h5", "h6", "header", "hr", "li",
+                 "main", "menu", "nav", "ol", "p", "pre", "section", "table", "tr", "ul", "caption", "html",
+                 "listing", "xmp", "plaintext", "frameset", "noframes"});
+    add(kHidden, {"head", "script", "style", "title", "noscript", "template", "meta", "link", "iframe", "noembed",
+                  "object", "applet"});
+    add(kKeepsWhiteSpace, {"pre", "textarea", "xmp", "plaintext", "listing"});
+    return t;
+  }();
+  auto it = table.find(name);
+  return it == table.end() ? 0u : it->second;
 }
-// Elements whose content is taken as text up to their end tag.
-bool IsRawText(const Text& name) {
-  return InList(name, {"script", "style", "xmp", "iframe", "noembed", "noframes", "textarea",
-                       "title", "plaintext"});
-}
-// Raw text that serialises without escaping (textarea and title are escaped).
-bool IsUnescapedRawText(const Text& name) {
-  return InList(name, {"script", "style", "xmp", "iframe", "noembed", "noframes", "plaintext"});
-}
-bool IsHeadElement(const Text& name) {
-  return InList(name, {"title", "meta", "link", "script", "style", "base", "basefont", "bgsound"});
-}
-bool ClosesParagraph(const Text& name) {
-  return InList(name, {"p", "div", "ul", "ol", "dl", "table", "h1", "h2", "h3", "h4", "h5", "h6",
-                       "pre", "blockquote", "form", "hr", "address", "center", "dir", "menu",
-                       "fieldset", "listing", "xmp", "section", "article", "nav", "header",
-                       "footer", "aside", "figure", "details", "main", "plaintext", "li", "dt",
-                       "dd"});
-}
-bool IsScopeBoundary(const Text& name) {
-  return InList(name, {"html", "body", "table", "td", "th", "caption", "button", "object",
-                       "applet", "marquee", "select"});
-}
+
+bool IsVoid(const Text& name) { return TagFlags(name) & kVoid; }
+bool IsRawText(const Text& name) { return TagFlags(name) & kRawText; }
+bool IsUnescapedRawText(const Text& name) { return TagFlags(name) & kUnescapedRawText; }
+bool IsHeadElement(const Text& name) { return TagFlags(name) & kHeadElement; }
+bool ClosesParagraph(const Text& name) { return TagFlags(name) & kClosesParagraph; }
+bool IsScopeBoundary(const Text& name) { return TagFlags(name) & kScopeBoundary; }
 bool IsHeading(const Text& name) {
   return name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6';
 }
@@ -694,20 +717,9 @@ void Serialise(Text& out, const Node* start, bool withSelf) {
   }
 }
 
-bool IsBlock(const Text& name) {
-  return InList(name, {"address", "article", "aside", "blockquote", "body", "center", "dd", "dir",
-                       "div", "dl", "dt", "fieldset", "figure", "footer", "form", "h1", "h2", "h3",
-                       "h4", "h5", "h6", "header", "hr", "li", "main", "menu", "nav", "ol", "p",
-                       "pre", "section", "table", "tr", "ul", "caption", "html", "listing", "xmp",
-                       "plaintext", "frameset", "noframes"});
-}
-bool IsHidden(const Text& name) {
-  return InList(name, {"head", "script", "style", "title", "noscript", "template", "meta", "link",
-                       "iframe", "noembed", "object", "applet"});
-}
-bool KeepsWhiteSpace(const Text& name) {
-  return InList(name, {"pre", "textarea", "xmp", "plaintext", "listing"});
-}
+bool IsBlock(const Text& name) { return TagFlags(name) & kBlock; }
+bool IsHidden(const Text& name) { return TagFlags(name) & kHidden; }
+bool KeepsWhiteSpace(const Text& name) { return TagFlags(name) & kKeepsWhiteSpace; }
 
 class TextWriter {
  public:
@@ -858,7 +870,7 @@ void Tree::SetInnerHtml(Node* parent, const Text& markup) {
   RemoveChildren(parent);
   TreeBuilder builder(*this, parent);
   builder.Run(markup.data(), markup.size());
-  ++version;
+  Changed();
 }
 
 void Tree::SetInnerText(Node* parent, const Text& text) {
@@ -868,7 +880,7 @@ void Tree::SetInnerText(Node* parent, const Text& text) {
     node->data = text;
     AppendChild(parent, node);
   }
-  ++version;
+  Changed();
 }
 
 void ParseDocument(Tree& tree, const char* data, size_t size) {
