@@ -45,6 +45,13 @@ TEST_F(CreateReleaseTest, CreateMatrixFieldsResultAndMessages) {
        true, 0, 0, 300, 200, CreateCase::kTestWindow, "", false},
       {"screen", [](GDI_图形& s, const Context&) { return s.CreateFromWindowHandle(nullptr); }, true,
        -1, -1, -1, -1, CreateCase::kNone, "", false},
+      // A window of the toolkit that is not loaded has no native handle: the screen.
+      {"toolkit window not loaded",
+       [](GDI_图形& s, const Context&) { return s.CreateFromWindow(tk::Ref{987654, 0}); }, true, -1,
+       -1, -1, -1, CreateCase::kNone, "", false},
+      {"toolkit window not loaded, sized",
+       [](GDI_图形& s, const Context&) { return s.CreateFromWindowSized(tk::Ref{987654, 0}, 8, 6); },
+       true, 8, 6, -1, -1, CreateCase::kNone, "", false},
       {"screen sized",
        [](GDI_图形& s, const Context&) { return s.CreateFromWindowHandleSized(nullptr, 30, 20); },
        true, 30, 20, -1, -1, CreateCase::kNone, "", false},
