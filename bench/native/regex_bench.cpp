@@ -3,10 +3,12 @@
 // child process, so its stack overflow on a big page is reported instead of ending the run.
 //
 //   regex <pattern-name> <bytes> ours_MBps=<number> std_MBps=<number|crash|timeout>
+#include <malloc.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -98,16 +100,21 @@ double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// Repeats the run until it has taken minSeconds; MB/s (2^20 bytes) of text searched.
+// Repeats the run until it has taken minSeconds (at least three times) and reports MB/s
+// (2^20 bytes) of text searched by the fastest run: the figure least disturbed by whatever
+// else the machine is doing, taken the same way for both engines.
 template <typename F>
 double Throughput(size_t bytes, double minSeconds, F&& run, size_t* count) {
   auto start = std::chrono::steady_clock::now();
+  double best = 1e30;
   int reps = 0;
   do {
+    auto t0 = std::chrono::steady_clock::now();
     *count = run();
+    best = std::min(best, Seconds(t0));
     ++reps;
-  } while (Seconds(start) < minSeconds);
-  return static_cast<double>(bytes) * reps / (1 << 20) / Seconds(start);
+  } while (reps < 3 || Seconds(start) < minSeconds);
+  return static_cast<double>(bytes) / (1 << 20) / best;
 }
 
 size_t StdCount(const std::regex& re, const std::string& text) {
@@ -148,16 +155,23 @@ std::string StdThroughput(const char* pattern, const std::string& text, size_t* 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Optional: a pattern name to run alone, and "--no-std" to skip std::regex.
+  // Keep freed memory in the process: otherwise every 16 MiB run hands the match list's
+  // pages back to the kernel and faults them in again, and the figure measures that.
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
+  mallopt(M_MMAP_THRESHOLD, 512 << 20);
+  // Optional: a pattern name to run alone, "--no-std" to skip std::regex, "--size=N" for
+  // one page size.
   const char* only = nullptr;
   bool withStd = true;
+  std::vector<size_t> sizes = {64u << 10, 1u << 20, 16u << 20};
   for (int a = 1; a < argc; ++a) {
     if (std::strcmp(argv[a], "--no-std") == 0)
       withStd = false;
+    else if (std::strncmp(argv[a], "--size=", 7) == 0)
+      sizes = {static_cast<size_t>(std::strtoull(argv[a] + 7, nullptr, 10))};
     else
       only = argv[a];
   }
-  const size_t sizes[] = {64u << 10, 1u << 20, 16u << 20};
   int status = 0;
   for (const PatternCase& pc : kPatterns) {
     if (only && std::strcmp(only, pc.name) != 0) continue;

@@ -435,6 +435,19 @@ TEST_F(ViewTest, TextPageIsPainted) {
       if (GetRValue(p.At(x, y)) < 128) ++dark;
   EXPECT_GT(dark, 20);
   EXPECT_EQ(p.At(p.width - 2, p.height - 2), RGB(255, 255, 255));
+
+  // A change through the document's object model shows at the next paint.
+  ComRef<IDispatch> doc(DocumentOf(document));
+  ComRef<IDispatch> body(GetMemberObject(doc.get(), L"body"));
+  ASSERT_EQ(Call(body.get(), L"innerText", DISPATCH_PROPERTYPUT, {TextArg(L"")}), S_OK);
+  ASSERT_TRUE(GetUpdateRect(document, nullptr, FALSE));  // the view asked to be painted again
+  UpdateWindow(document);
+  Pixels cleared = ReadPixels(document);
+  int darkAfter = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < cleared.width; ++x)
+      if (GetRValue(cleared.At(x, y)) < 128) ++darkAfter;
+  EXPECT_EQ(darkAfter, 0);
   DeleteFileA(path.c_str());
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/regex/regex.h"
+#include "runtime/regex/regex_internal.h"
 
 namespace {
 
@@ -297,11 +298,70 @@ TEST(RegexSemantics, AgreesWithStdRegexOnSmallCases) {
     ASSERT_TRUE(RegexCompile(re, pattern)) << pattern;
     MatchList ours = RegexFindAll(re, text);
     ASSERT_EQ(!ours.empty(), sfound) << pattern << " on [" << text << "]";
+    if (!sfound) {
+      EXPECT_TRUE(RegexFindAllOnPikeVm(re, text).empty()) << pattern << " on [" << text << "]";
+    }
     if (!sfound) continue;
     EXPECT_EQ(ours[0].position - 1, sm.position(0)) << pattern << " on [" << text << "]";
     EXPECT_EQ(MatchText(ours[0]), sm.str(0)) << pattern << " on [" << text << "]";
     EXPECT_EQ(MatchGroup(ours[0], 1), sm.str(1)) << pattern << " on [" << text << "]";
+    // The Pike VM, which takes over from the backtracker on long spans, agrees as well.
+    MatchList pike = RegexFindAllOnPikeVm(re, text);
+    ASSERT_FALSE(pike.empty()) << pattern << " on [" << text << "]";
+    EXPECT_EQ(pike[0].position - 1, sm.position(0)) << pattern << " on [" << text << "]";
+    EXPECT_EQ(MatchText(pike[0]), sm.str(0)) << pattern << " on [" << text << "]";
+    EXPECT_EQ(MatchGroup(pike[0], 1), sm.str(1)) << pattern << " on [" << text << "]";
     ++compared;
   }
   EXPECT_GT(compared, 500);
+}
+
+// Spans longer than the backtracker's memory of positions: it hands over to the Pike VM, and
+// the matches must be the same as the Pike VM finds alone.
+TEST(RegexLarge, MatchesLongerThanTheBacktrackersMemory) {
+  Text page = "a" + Text(300000, 'x') + "b" + "ab" + "a" + Text(100000, 'y') + "\n" + Text(70000, 'z') + "b";
+  Found f = FindAll("a([\\s\\S]*?)b", page);
+  ASSERT_EQ(f.group1.size(), 3u);
+  EXPECT_EQ(f.group1[0], Text(300000, 'x'));
+  EXPECT_EQ(f.group1[1], "");
+  EXPECT_EQ(f.group1[2].size(), 170001u);
+  EXPECT_EQ(f.positions, (std::vector<int>{1, 300003, 300005}));
+  // . stops at the line break, so the last a has no match of its own here.
+  Found dot = FindAll("a(.*?)b", page);
+  EXPECT_EQ(dot.group1, (std::vector<Text>{Text(300000, 'x'), ""}));
+  // A greedy span over a long line.
+  Text line = "<" + Text(200000, 'q') + ">" + Text(50, 'r') + ">";
+  EXPECT_EQ(FindAll("<(.*)>", line).group1, (std::vector<Text>{Text(200000, 'q') + ">" + Text(50, 'r')}));
+  EXPECT_EQ(FindAll("<(.*?)>", line).group1, (std::vector<Text>{Text(200000, 'q')}));
+}
+
+TEST(RegexLarge, BacktrackerAndPikeVmAgreeOnLongTexts) {
+  std::mt19937 rng(777);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  const char* patterns[] = {
+      "a([\\s\\S]+?)c",   "b(.*?)c",        "(a|ab)(c|bcd)",  "c[ab]*?c",       "a.*c",
+      "(?:ab|b)+?(c)",      "\\n(.*?)\\n",  "c(a*)b{2,3}?",   "(a*)*c",         "[^c]{3,}?c",
+      "a[\\s\\S]*?c|b",   "(b|a)+?c\\n",    "^a|c$",          "(?:a|b)*?cc",    "x*",
+  };
+  for (const char* pattern : patterns) {
+    for (int round = 0; round < 2; ++round) {
+      // Long runs without the closing byte, so spans grow past 64 KB.
+      std::string text;
+      size_t len = 70000 + static_cast<size_t>(pick(80000));
+      int rare = round == 0 ? 400000 : 400;
+      while (text.size() < len) {
+        int r = pick(rare);
+        text += r == 0 ? 'c' : r == 1 ? '\n' : "ab "[pick(3)];
+      }
+      Regex re;
+      ASSERT_TRUE(RegexCompile(re, pattern));
+      MatchList a = RegexFindAll(re, text), b = RegexFindAllOnPikeVm(re, text);
+      ASSERT_EQ(a.size(), b.size()) << pattern;
+      for (size_t k = 0; k < a.size(); ++k) {
+        ASSERT_EQ(a[k].position, b[k].position) << pattern << " match " << k;
+        ASSERT_EQ(MatchText(a[k]), MatchText(b[k])) << pattern << " match " << k;
+        ASSERT_EQ(MatchGroup(a[k], 1), MatchGroup(b[k], 1)) << pattern << " match " << k;
+      }
+    }
+  }
 }

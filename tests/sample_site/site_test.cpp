@@ -65,7 +65,7 @@ struct LetterCase {
 // The letter counts the selector rules are tested with: 12, 13, 24, 25 and 27 items.
 TEST_F(SampleSiteTest, ComicLetterListingsCountTheirItems) {
   const LetterCase cases[] = {{"A", 27, 2}, {"B", 12, 1}, {"C", 13, 1}, {"D", 24, 1},
-                              {"E", 25, 2}, {"H", 1, 1},  {"J", 4, 1}, {"Z", 0, 1}};
+                              {"E", 25, 2}, {"H", 1, 1},  {"J", 4, 1}, {"M", 70, 3}, {"Z", 0, 1}};
   for (const LetterCase& c : cases) {
     SCOPED_TRACE(c.letter);
     const Text first = Comic(Text("/ComicABC/") + c.letter + "/1.htm");

@@ -277,6 +277,11 @@ void BuiltInHtmlView::ReleaseContent() {
   picture_ = nullptr;
   if (pictureStream_) pictureStream_->Release();
   pictureStream_ = nullptr;
+  if (htmltree::Tree* tree = htmldom::TreeOf(document_)) {
+    // The document may outlive the view (a caller holds it): it reports to no one now.
+    tree->onChange = nullptr;
+    tree->observer = nullptr;
+  }
   if (document_) document_->Release();
   document_ = nullptr;
   text_.clear();
@@ -329,6 +334,13 @@ void BuiltInHtmlView::Show(std::unique_ptr<LoadResult> result) {
   document_ = htmldom::CreateDocument(std::move(result->tree), result->url);
   text_ = Widen(result->text);
   textVersion_ = version;
+  if (htmltree::Tree* tree = htmldom::TreeOf(document_)) {
+    tree->observer = this;
+    tree->onChange = [](void* view) {
+      auto* self = static_cast<BuiltInHtmlView*>(view);
+      if (self->server_) InvalidateRect(self->server_, nullptr, FALSE);
+    };
+  }
   if (!result->picture.empty() && EnsureGdiplus()) {
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, result->picture.size());
     if (memory) {

@@ -683,14 +683,14 @@ HRESULT Element::Get(DISPID id, const Args& args, VARIANT* result) {
       name = htmltree::AsciiLower(name);
       if (name == "classname") name = "class";
       node->SetAttribute(name, value);
-      ++document_->tree()->version;
+      document_->tree()->Changed();
       return S_OK;
     }
     case kRemoveAttribute: {
       Text name;
       if (!args.TextAt(0, name)) return DISP_E_PARAMNOTOPTIONAL;
       bool removed = node->RemoveAttribute(htmltree::AsciiLower(name));
-      if (removed) ++document_->tree()->version;
+      if (removed) document_->tree()->Changed();
       SetLogical(result, removed);
       return S_OK;
     }
@@ -748,7 +748,7 @@ HRESULT Element::Put(DISPID id, const VARIANT& value) {
       if (!Args::ToText(&value, text)) return DISP_E_TYPEMISMATCH;
       node->SetAttribute(r.attribute, text);
     }
-    ++tree.version;
+    tree.Changed();
     return S_OK;
   }
   Text text;
@@ -756,7 +756,7 @@ HRESULT Element::Put(DISPID id, const VARIANT& value) {
   if (Dynamic().NameOf(id, dynamicName)) {
     if (!Args::ToText(&value, text)) return DISP_E_TYPEMISMATCH;
     node->SetAttribute(dynamicName, text);
-    ++tree.version;
+    tree.Changed();
     return S_OK;
   }
   switch (id) {
@@ -764,7 +764,7 @@ HRESULT Element::Put(DISPID id, const VARIANT& value) {
     case kClassName:
       if (!Args::ToText(&value, text)) return DISP_E_TYPEMISMATCH;
       node->SetAttribute(id == kId ? "id" : "class", text);
-      ++tree.version;
+      tree.Changed();
       return S_OK;
     case kInnerHtml:
       if (!Args::ToText(&value, text)) return DISP_E_TYPEMISMATCH;

@@ -870,7 +870,7 @@ void Tree::SetInnerHtml(Node* parent, const Text& markup) {
   RemoveChildren(parent);
   TreeBuilder builder(*this, parent);
   builder.Run(markup.data(), markup.size());
-  ++version;
+  Changed();
 }
 
 void Tree::SetInnerText(Node* parent, const Text& text) {
@@ -880,7 +880,7 @@ void Tree::SetInnerText(Node* parent, const Text& text) {
     node->data = text;
     AppendChild(parent, node);
   }
-  ++version;
+  Changed();
 }
 
 void ParseDocument(Tree& tree, const char* data, size_t size) {

@@ -67,7 +67,15 @@ class Tree {
   // Replaces parent's children with one text node (none for an empty text).
   void SetInnerText(Node* parent, const Text& text);
 
-  unsigned version = 0;  // bumped on every change made through the DOM
+  // Every change made through the object model: bumps version and tells the observer (the
+  // view showing the tree, so it repaints).
+  void Changed() {
+    ++version;
+    if (onChange) onChange(observer);
+  }
+  unsigned version = 0;
+  void (*onChange)(void* observer) = nullptr;
+  void* observer = nullptr;
 
  private:
   std::deque<Node> nodes_;

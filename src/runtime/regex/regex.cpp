@@ -6,7 +6,9 @@
 // engine would give. A literal prefix (or the set of possible first bytes) lets the search
 // jump straight to candidate positions while no thread is alive.
 #include "runtime/regex/regex.h"
+#include "runtime/regex/regex_internal.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
@@ -55,13 +57,39 @@ constexpr size_t kMaxPrefix = 64;
 
 }  // namespace
 
+struct MatchStore {
+  Text bytes;                  // every match's bytes, one after the other
+  std::vector<int32_t> spans;  // per match: offset, length, then (start, length) per group
+  int groups = 0;
+};
+
+struct ScanStopBytes {
+  int count = 0;  // 0: more than two
+  uint8_t bytes[2] = {0, 0};
+};
+
 struct RegexProgram {
   std::vector<Inst> insts;
   std::vector<ByteSet> classes;
   int slotCount = 2;  // 2 per group, group 0 being the whole match
   std::string prefix;             // every match starts with these bytes
+  int32_t prefixEnd = 0;          // the pc after the prefix's last byte
+  std::vector<std::pair<int32_t, int32_t>> prefixSaves;  // (slot, byte offset) met on the way
   ByteSet firstBytes{};           // bytes a match can start with (when startsAnywhere is false)
   bool startsAnywhere = true;     // the pattern may match empty or starts with an assertion
+  // Scan loops: a loop whose body is one byte test and whose exit must consume first, like
+  // the lazy [\s\S]+? and .*? of the site patterns. While the only live thread sits in such
+  // a loop, every byte that neither ends the body nor can start the exit leaves the threads
+  // as they were, so the machine skips those bytes. scanOf[pc] >= 0 for a body pc.
+  std::vector<int32_t> scanOf;
+  std::vector<std::array<bool, 256>> scanStops;  // per scan loop: bytes that end a skip
+  // Runs of byte tests that nothing jumps into: literalRun[pc] bytes from pc, which are
+  // literals[literalAt[pc] ...].
+  std::vector<int32_t> literalRun, literalAt;
+  std::vector<uint8_t> literals;
+  // For a split that tries the exit before the body (a lazy scan loop): its scan loop.
+  std::vector<int32_t> lazyScanAt;
+  std::vector<ScanStopBytes> scanFew;  // per scan loop: its stop bytes when there are 1 or 2
 };
 
 namespace {
@@ -495,30 +523,14 @@ bool Parse(const Text& p, Compiler& cc, Code* result) {
   return !cc.failed;
 }
 
-// Follows the start of the program through saves and jumps; true when it can reach a match
-// or an assertion without consuming (then a match may start at any byte).
-void FindStartFacts(RegexProgram& prog) {
+// The bytes that the closure of pc can consume first. False when the closure reaches a
+// match or an assertion without consuming (then it is not decided by the next byte alone).
+bool ClosureFirstBytes(const RegexProgram& prog, int32_t start, ByteSet* out) {
   const auto& insts = prog.insts;
-  // Literal prefix: the straight run of bytes every thread executes first.
-  size_t pc = 0;
-  while (pc < insts.size() && prog.prefix.size() < kMaxPrefix) {
-    const Inst& in = insts[pc];
-    if (in.op == kSave) {
-      ++pc;
-    } else if (in.op == kJmp) {
-      pc = static_cast<size_t>(in.x);
-    } else if (in.op == kByte) {
-      prog.prefix.push_back(static_cast<char>(in.c));
-      ++pc;
-    } else {
-      break;
-    }
-  }
-  // First bytes: everything the start's closure can consume.
   std::vector<uint8_t> seen(insts.size(), 0);
-  std::vector<int32_t> todo{0};
-  prog.firstBytes = ByteSet{};
-  prog.startsAnywhere = false;
+  std::vector<int32_t> todo{start};
+  *out = ByteSet{};
+  bool decided = true;
   while (!todo.empty()) {
     int32_t at = todo.back();
     todo.pop_back();
@@ -526,21 +538,109 @@ void FindStartFacts(RegexProgram& prog) {
     seen[at] = 1;
     const Inst& in = insts[at];
     switch (in.op) {
-      case kByte: SetAdd(prog.firstBytes, in.c); break;
+      case kByte: SetAdd(*out, in.c); break;
       case kClass:
-        for (int w = 0; w < 4; ++w) prog.firstBytes[w] |= prog.classes[in.x][w];
+        for (int w = 0; w < 4; ++w) (*out)[w] |= prog.classes[in.x][w];
         break;
       case kAny:
         for (int b = 0; b < 256; ++b)
-          if (b != '\n') SetAdd(prog.firstBytes, static_cast<uint8_t>(b));
+          if (b != '\n') SetAdd(*out, static_cast<uint8_t>(b));
         break;
-      case kAnyByte: prog.firstBytes = Negated(ByteSet{}); break;
+      case kAnyByte: *out = Negated(ByteSet{}); break;
       case kSplit: todo.push_back(in.x); todo.push_back(in.y); break;
       case kJmp: todo.push_back(in.x); break;
       case kSave: todo.push_back(at + 1); break;
       case kBol:
       case kEol:
-      case kMatch: prog.startsAnywhere = true; break;
+      case kMatch: decided = false; break;
+    }
+  }
+  return decided;
+}
+
+// Facts about the start of the program that let a search skip ahead: the literal prefix,
+// the possible first bytes, and the scan loops.
+void FindStartFacts(RegexProgram& prog) {
+  const auto& insts = prog.insts;
+  // Literal prefix: the straight run of bytes every thread executes first.
+  size_t pc = 0;
+  std::vector<std::pair<int32_t, int32_t>> pendingSaves;
+  while (pc < insts.size() && prog.prefix.size() < kMaxPrefix) {
+    const Inst& in = insts[pc];
+    if (in.op == kSave) {
+      pendingSaves.emplace_back(in.x, static_cast<int32_t>(prog.prefix.size()));
+      ++pc;
+    } else if (in.op == kJmp) {
+      pc = static_cast<size_t>(in.x);
+    } else if (in.op == kByte) {
+      prog.prefixSaves.insert(prog.prefixSaves.end(), pendingSaves.begin(), pendingSaves.end());
+      pendingSaves.clear();
+      prog.prefix.push_back(static_cast<char>(in.c));
+      ++pc;
+      prog.prefixEnd = static_cast<int32_t>(pc);
+    } else {
+      break;
+    }
+  }
+  // First bytes: everything the start's closure can consume.
+  prog.startsAnywhere = !ClosureFirstBytes(prog, 0, &prog.firstBytes);
+
+  // Literal runs: consecutive byte tests where only the first may be a jump target.
+  std::vector<uint8_t> target(insts.size() + 1, 0);
+  target[0] = 1;
+  for (const Inst& in : insts) {
+    if (in.op == kSplit) target[in.x] = target[in.y] = 1;
+    if (in.op == kJmp) target[in.x] = 1;
+  }
+  prog.literalRun.assign(insts.size(), 0);
+  prog.literalAt.assign(insts.size(), 0);
+  for (size_t at = 0; at < insts.size(); ++at) {
+    if (insts[at].op != kByte) continue;
+    size_t end = at + 1;
+    while (end < insts.size() && insts[end].op == kByte && !target[end]) ++end;
+    prog.literalRun[at] = static_cast<int32_t>(end - at);
+    prog.literalAt[at] = static_cast<int32_t>(prog.literals.size());
+    for (size_t k = at; k < end; ++k) prog.literals.push_back(insts[k].c);
+  }
+
+  // Scan loops.
+  prog.scanOf.assign(insts.size(), -1);
+  prog.lazyScanAt.assign(insts.size(), -1);
+  for (size_t at = 0; at < insts.size(); ++at) {
+    const Inst& split = insts[at];
+    if (split.op != kSplit) continue;
+    for (int side = 0; side < 2; ++side) {
+      int32_t body = side == 0 ? split.x : split.y;
+      int32_t exit = side == 0 ? split.y : split.x;
+      const Inst& b = insts[body];
+      if (b.op != kByte && b.op != kClass && b.op != kAny && b.op != kAnyByte) continue;
+      // After the body, jumps must lead straight back to the split.
+      int32_t next = body + 1;
+      for (int hops = 0; hops < 4 && insts[next].op == kJmp; ++hops) next = insts[next].x;
+      if (next != static_cast<int32_t>(at) || prog.scanOf[body] >= 0) continue;
+      ByteSet exitFirst{};
+      if (!ClosureFirstBytes(prog, exit, &exitFirst)) continue;  // the exit may not consume
+      std::array<bool, 256> stops{};
+      for (int c = 0; c < 256; ++c) {
+        uint8_t byte = static_cast<uint8_t>(c);
+        bool bodyTakes = b.op == kByte ? byte == b.c
+                         : b.op == kClass ? SetHas(prog.classes[b.x], byte)
+                         : b.op == kAny ? byte != '\n'
+                                        : true;
+        stops[c] = !bodyTakes || SetHas(exitFirst, byte);
+      }
+      prog.scanOf[body] = static_cast<int32_t>(prog.scanStops.size());
+      if (side == 1) prog.lazyScanAt[at] = static_cast<int32_t>(prog.scanStops.size());
+      prog.scanStops.push_back(stops);
+      ScanStopBytes few;
+      int total = 0;
+      for (int c = 0; c < 256; ++c)
+        if (stops[c]) {
+          if (total < 2) few.bytes[total] = static_cast<uint8_t>(c);
+          ++total;
+        }
+      few.count = total <= 2 ? total : 0;
+      prog.scanFew.push_back(few);
     }
   }
 }
@@ -562,6 +662,19 @@ class PrefixFinder {
     anchor_ = best;
   }
 
+  // Re-anchors on the prefix byte that is rarest in a sample of this text: what is rare
+  // depends on the page (ids are full of digits, markup of '<' and letters).
+  void AdaptTo(const uint8_t* text, size_t n) {
+    if (needle_.size() < 2 || n < 4096) return;
+    int counts[256] = {};
+    const size_t samples = 2048, stride = n / samples;
+    for (size_t k = 0; k < samples; ++k) ++counts[text[k * stride]];
+    size_t best = anchor_;
+    for (size_t k = 0; k < needle_.size(); ++k)
+      if (counts[static_cast<uint8_t>(needle_[k])] < counts[static_cast<uint8_t>(needle_[best])]) best = k;
+    anchor_ = best;
+  }
+
   // Position of the first occurrence at or after from, or n when there is none.
   size_t Find(const uint8_t* text, size_t n, size_t from) const {
     size_t m = needle_.size();
@@ -575,7 +688,11 @@ class PrefixFinder {
       const void* hit = std::memchr(base + pos, a, last - pos + 1);
       if (!hit) return n;
       size_t start = static_cast<size_t>(static_cast<const uint8_t*>(hit) - base);
-      if (std::memcmp(text + start, needle_.data(), m) == 0) return start;
+      const uint8_t* at = text + start;
+      const uint8_t* want = reinterpret_cast<const uint8_t*>(needle_.data());
+      size_t k = 0;
+      while (k < m && at[k] == want[k]) ++k;
+      if (k == m) return start;
       pos = start + 1;
     }
     return n;
@@ -622,44 +739,373 @@ struct ThreadList {
   }
 };
 
+inline bool SameBytes(const uint8_t* a, const uint8_t* b, int32_t n) {
+  for (int32_t k = 0; k < n; ++k)
+    if (a[k] != b[k]) return false;
+  return true;
+}
+
+// A backtracker in priority order, made linear by remembering every (pc, position) it has
+// been at: a state that was left without a match cannot lead to one later, whichever start
+// reaches it again, so each state is explored once over the whole find-all. The memory is
+// ring of rows by position; a search whose live positions no longer fit is handed to the
+// Pike VM. Much faster than the VM on the short spans of real matches.
+class Backtracker {
+ public:
+  enum Result { kFound, kNone, kTooFar };
+
+  Backtracker(const RegexProgram& prog, const uint8_t* text, size_t n, size_t from)
+      : prog_(prog), insts_(prog.insts.data()), text_(text), n_(n), slots_(prog.slotCount) {
+    words_ = (prog.insts.size() + 63) / 64;
+    // The window covers the rest of the text when that is small.
+    size_t want = n - std::min(n, from) + 1;
+    rows_ = 1;
+    while (rows_ < want && rows_ < kWindow) rows_ <<= 1;
+    // The rows live in per-thread scratch reused from one find-all to the next; a row is
+    // valid only for the position and epoch in its tag, so nothing needs clearing up front.
+    // Each row is its tag followed by its words, so a visit touches one cache line.
+    Scratch& scratch = TheScratch();
+    stride_ = words_ + 1;
+    size_t need = rows_ * stride_;
+    try {
+      if (scratch.rows.size() < need) {
+        scratch.rows.assign(need, ~uint64_t{0});  // tags that match no position
+        scratch.stride = stride_;
+      } else if (scratch.stride != stride_) {
+        for (size_t r = 0; r < rows_; ++r) scratch.rows[r * stride_] = ~uint64_t{0};
+        scratch.stride = stride_;
+      }
+    } catch (const std::bad_alloc&) {
+      return;  // not Usable: the Pike VM does the work
+    }
+    rowsData_ = scratch.rows.data();
+    epoch_ = ++scratch.epoch;
+    caps_.assign(static_cast<size_t>(slots_), -1);
+    skips_.assign(prog.scanStops.size(), SkipMemo{});
+  }
+
+  bool Usable() const { return rowsData_ != nullptr; }
+
+  struct Scratch {
+    std::vector<uint64_t> rows;
+    size_t stride = 0;
+    uint64_t epoch = 0;
+  };
+  static Scratch& TheScratch() {
+    thread_local Scratch scratch;
+    return scratch;
+  }
+
+  // The leftmost-first match that starts at c (a candidate), if any.
+  Result TryAt(size_t c) {
+    if (reset_) {
+      epoch_ = ++TheScratch().epoch;  // forget every row
+      farCount_ = 0;
+    }
+    reset_ = false;
+    base_ = c;
+    MigrateFarRows();
+    jobs_.clear();
+    std::fill(caps_.begin(), caps_.end(), -1);
+    int32_t pc0 = 0;
+    size_t p0 = c;
+    if (!prog_.prefix.empty()) {
+      // The candidate finder has checked the prefix bytes.
+      for (const auto& save : prog_.prefixSaves) caps_[save.first] = static_cast<int32_t>(c) + save.second;
+      pc0 = prog_.prefixEnd;
+      p0 = c + prog_.prefix.size();
+    }
+    jobs_.push_back(Job{pc0, static_cast<int32_t>(p0)});
+    while (!jobs_.empty()) {
+      Job job = jobs_.back();
+      jobs_.pop_back();
+      if (job.pc < 0) {
+        caps_[~job.pc] = job.pos;  // undo a save on the way back
+        continue;
+      }
+      int32_t pc = job.pc;
+      size_t p = static_cast<size_t>(job.pos);
+      while (true) {
+        int visit = Visit(pc, p);
+        if (visit == kSeen) break;
+        if (visit == kNoRoom) {
+          reset_ = true;  // states on the stack were marked but not explored
+          return kTooFar;
+        }
+        const Inst& in = insts_[pc];
+        bool ok = true;
+        switch (in.op) {
+          case kByte: {
+            int32_t run = prog_.literalRun[pc];
+            if (run > 1) {
+              // A run of bytes nothing jumps into: compare it whole; its inner states can
+              // only be reached through this one, so they need no marks of their own.
+              if (n_ - p < static_cast<size_t>(run) || !SameBytes(text_ + p, &prog_.literals[prog_.literalAt[pc]], run)) {
+                ok = false;
+                break;
+              }
+              pc += run;
+              p += static_cast<size_t>(run);
+              continue;
+            }
+            ok = p < n_ && text_[p] == in.c;
+            break;
+          }
+          case kClass: ok = p < n_ && SetHas(prog_.classes[in.x], text_[p]); break;
+          case kAny: ok = p < n_ && text_[p] != '\n'; break;
+          case kAnyByte: ok = p < n_; break;
+          case kSplit: {
+            int32_t scan = prog_.lazyScanAt[pc];
+            if (scan >= 0 && p < n_ && !prog_.scanStops[scan][text_[p]]) {
+              // The exit cannot start here and the body takes the byte: go straight to the
+              // next byte where that changes.
+              p = SkipFrom(scan, p);
+              continue;
+            }
+            jobs_.push_back(Job{in.y, static_cast<int32_t>(p)});
+            pc = in.x;
+            continue;
+          }
+          case kJmp: pc = in.x; continue;
+          case kSave:
+            jobs_.push_back(Job{~in.x, caps_[in.x]});
+            caps_[in.x] = static_cast<int32_t>(p);
+            ++pc;
+            continue;
+          case kBol:
+          case kEol:
+            if (p != (in.op == kBol ? 0 : n_)) break;
+            ++pc;
+            continue;
+          case kMatch:
+            slots_out_.assign(caps_.begin(), caps_.end());
+            // States at the match's end may lie on its path: forget them, as the next search
+            // starts there.
+            ClearRow(static_cast<size_t>(caps_[1]));
+            return kFound;
+        }
+        if (in.op == kBol || in.op == kEol || !ok) break;
+        ++pc;
+        ++p;
+      }
+    }
+    return kNone;
+  }
+
+  const std::vector<int32_t>& Slots() const { return slots_out_; }
+
+ private:
+  static constexpr size_t kWindow = 16384;
+  static constexpr size_t kFarRows = 64;
+
+  struct Job {
+    int32_t pc;   // < 0: restore slot ~pc to pos
+    int32_t pos;
+  };
+  struct SkipMemo {
+    size_t from = 1, to = 0;  // a scan from any position in [from, to] stops at to
+  };
+
+  enum { kSeen, kNew, kNoRoom };
+
+  // Marks (pc, p). Positions within rows_ of the current start have their row in a ring
+  // (a slot is taken over from a position before the start, never looked at again);
+  // positions further on, which a skip can reach, have a few rows of their own until the
+  // start comes near. When those run out the search goes to the Pike VM.
+  int Visit(int32_t pc, size_t p) {
+    uint64_t* row;
+    if (p - base_ < rows_) {
+      row = &rowsData_[(p & (rows_ - 1)) * stride_];
+      const uint64_t tag = (epoch_ << 32) | p;
+      if (row[0] != tag) {
+        row[0] = tag;
+        for (size_t w = 1; w <= words_; ++w) row[w] = 0;
+      }
+    } else {
+      row = FarRow(p);
+      if (!row) return kNoRoom;
+    }
+    uint64_t& word = row[1 + static_cast<size_t>(pc >> 6)];
+    const uint64_t bit = uint64_t{1} << (pc & 63);
+    if (word & bit) return kSeen;
+    word |= bit;
+    return kNew;
+  }
+
+  uint64_t* FarRow(size_t p) {
+    for (size_t k = 0; k < farCount_; ++k)
+      if (farRows_[k * stride_] == p) return &farRows_[k * stride_];
+    if (farCount_ == kFarRows) return nullptr;
+    if (farRows_.size() < kFarRows * stride_) farRows_.resize(kFarRows * stride_);
+    uint64_t* row = &farRows_[farCount_++ * stride_];
+    row[0] = p;
+    for (size_t w = 1; w <= words_; ++w) row[w] = 0;
+    return row;
+  }
+
+  // Far rows that the start has come near move into the ring; those behind it are dropped.
+  void MigrateFarRows() {
+    size_t kept = 0;
+    for (size_t k = 0; k < farCount_; ++k) {
+      uint64_t* far = &farRows_[k * stride_];
+      size_t p = static_cast<size_t>(far[0]);
+      if (p < base_) continue;
+      if (p - base_ < rows_) {
+        uint64_t* row = &rowsData_[(p & (rows_ - 1)) * stride_];
+        row[0] = (epoch_ << 32) | p;
+        for (size_t w = 1; w <= words_; ++w) row[w] = far[w];
+        continue;
+      }
+      if (kept != k) std::copy(far, far + stride_, &farRows_[kept * stride_]);
+      ++kept;
+    }
+    farCount_ = kept;
+  }
+
+  void ClearRow(size_t p) {
+    uint64_t* row = &rowsData_[(p & (rows_ - 1)) * stride_];
+    if (row[0] == ((epoch_ << 32) | p)) row[0] = ~uint64_t{0};
+    for (size_t k = 0; k < farCount_; ++k)
+      if (farRows_[k * stride_] == p) {
+        for (size_t w = 1; w <= words_; ++w) farRows_[k * stride_ + w] = 0;
+      }
+  }
+
+  // The first position at or after p whose byte stops the scan loop (or the end). Each loop
+  // remembers its last run [from, to] (no stop before to), so starts that land inside a
+  // run scanned before cost nothing: that keeps many starts over one long run linear.
+  size_t SkipFrom(int32_t scan, size_t p) {
+    SkipMemo& memo = skips_[scan];
+    const bool known = memo.from <= memo.to;
+    if (known && p >= memo.from && p <= memo.to) return memo.to;
+    const size_t limit = known && memo.from > p ? memo.from : n_;
+    size_t q = FindStop(scan, p, limit);
+    if (known && q == limit && limit == memo.from) q = memo.to;  // ran into the earlier run
+    memo.from = p;
+    memo.to = q;
+    return q;
+  }
+
+  // First stop byte in [p, limit), or limit.
+  size_t FindStop(int32_t scan, size_t p, size_t limit) const {
+    const std::array<bool, 256>& stops = prog_.scanStops[scan];
+    const ScanStopBytes& few = prog_.scanFew[scan];
+    size_t q = p;
+    // Most runs are short (a title, an address): look at the next bytes one by one first.
+    for (size_t end = std::min(limit, q + 24); q < end; ++q)
+      if (stops[text_[q]]) return q;
+    if (few.count == 0) {
+      while (q < limit && !stops[text_[q]]) ++q;
+      return q;
+    }
+    // One or two stop bytes: memchr, in growing pieces so that a byte the text lacks costs
+    // no more than the distance covered.
+    for (size_t piece = 256; q < limit; piece *= 2) {
+      size_t end = std::min(limit, q + piece);
+      size_t found = end;
+      for (int k = 0; k < few.count; ++k) {
+        const void* hit = std::memchr(text_ + q, few.bytes[k], found - q);
+        if (hit) found = static_cast<size_t>(static_cast<const uint8_t*>(hit) - text_);
+      }
+      if (found < end) return found;
+      q = end;
+    }
+    return limit;
+  }
+
+  const RegexProgram& prog_;
+  const Inst* insts_;
+  const uint8_t* text_;
+  size_t n_;
+  int slots_;
+  size_t words_ = 1, rows_ = 1;
+  size_t stride_ = 2;
+  uint64_t* rowsData_ = nullptr;  // rows_ rows: a tag ((epoch << 32) | position), then one bit per pc
+  uint64_t epoch_ = 0;
+  size_t base_ = 0;           // the start being tried
+  std::vector<uint64_t> farRows_;  // kFarRows rows: the position, then one bit per pc
+  size_t farCount_ = 0;
+  bool reset_ = false;
+  std::vector<Job> jobs_;
+  std::vector<int32_t> caps_, slots_out_;
+  std::vector<SkipMemo> skips_;
+};
+
 class Machine {
  public:
-  Machine(const RegexProgram& prog, const uint8_t* text, size_t n)
-      : prog_(prog), insts_(prog.insts.data()), text_(text), n_(n), slots_(prog.slotCount), finder_(prog.prefix) {
+  Machine(const RegexProgram& prog, const uint8_t* text, size_t n, bool backtrack)
+      : prog_(prog), insts_(prog.insts.data()), text_(text), n_(n), slots_(prog.slotCount), finder_(prog.prefix),
+        bt_(prog, text, n, 0), backtrack_(backtrack) {
+    finder_.AdaptTo(text, n);
     size_t count = prog.insts.size();
     a_.Init(count, slots_);
     b_.Init(count, slots_);
     stack_.resize(count * 2 + 4);
     work_.assign(static_cast<size_t>(slots_), -1);
+    work2_.assign(static_cast<size_t>(slots_), -1);
     blank_.assign(static_cast<size_t>(slots_), -1);
     best_.assign(static_cast<size_t>(slots_), -1);
   }
 
   // Leftmost-first match starting at or after from; its slots are in Slots().
   bool Search(size_t from) {
+    if (!backtrack_ || !bt_.Usable()) return PikeSearch(from);
+    for (size_t c = NextCandidate(from); c <= n_; c = NextCandidate(c + 1)) {
+      Backtracker::Result r = bt_.TryAt(c);
+      if (r == Backtracker::kFound) {
+        best_ = bt_.Slots();
+        return true;
+      }
+      if (r == Backtracker::kTooFar) return PikeSearch(c);
+    }
+    return false;
+  }
+
+  // The same search on the Pike VM: every thread in lock step, any length of text.
+  bool PikeSearch(size_t from) {
     ThreadList* clist = &a_;
     ThreadList* nlist = &b_;
     clist->size = 0;
     bool matched = false;
+    const size_t prefixLength = prog_.prefix.size();
+    // With a literal prefix, a start found by the finder enters the machine past the
+    // prefix (its bytes are known), at the lowest priority of that position. Starts wait in
+    // a queue in position order, which is also their priority order.
+    queue_.clear();
+    size_t queueHead = 0;
     size_t candidate = NextCandidate(from);  // next position a match may start at
     size_t i = from;
     while (true) {
       if (!matched) {
         if (clist->size == 0) {
-          // Nothing alive: jump to the next place a match can start.
-          if (candidate < i) candidate = NextCandidate(i);
-          if (candidate > n_) break;
-          i = candidate;
+          // Nothing alive: jump to the next place a thread can enter.
+          size_t next = queueHead < queue_.size() ? std::min(queue_[queueHead], candidate) : candidate;
+          if (next > n_) break;
+          i = std::max(i, next);
         }
         if (i == candidate) {
-          AddThread(*clist, 0, i, blank_.data());
+          if (prefixLength > 0) {
+            queue_.push_back(i + prefixLength);
+          } else {
+            AddThread(*clist, 0, i, blank_.data());
+          }
           candidate = NextCandidate(i + 1);
         }
+        if (queueHead < queue_.size() && queue_[queueHead] == i) {
+          ++queueHead;
+          std::memcpy(work2_.data(), blank_.data(), sizeof(int32_t) * static_cast<size_t>(slots_));
+          const int32_t start = static_cast<int32_t>(i - prefixLength);
+          for (const auto& save : prog_.prefixSaves) work2_[save.first] = start + save.second;
+          AddThread(*clist, prog_.prefixEnd, i, work2_.data());
+        }
+        if (clist->size == 0) continue;  // the entry died at once; look for the next one
       }
       if (clist->size == 0) break;
       const bool atEnd = i >= n_;
       const uint8_t c = atEnd ? 0 : text_[i];
       nlist->size = 0;
+      adders_.clear();
+      bool allScans = true;  // every thread that moved on is the body of a scan loop
       for (size_t k = 0; k < clist->size; ++k) {
         int32_t pc = clist->dense[k];
         const Inst& in = insts_[pc];
@@ -673,19 +1119,47 @@ class Machine {
             const int32_t* caps = &clist->caps[k * static_cast<size_t>(slots_)];
             std::memcpy(best_.data(), caps, sizeof(int32_t) * static_cast<size_t>(slots_));
             matched = true;
-            k = clist->size;  // threads of lower priority lose to this match
+            queueHead = queue_.size();  // later starts lose to this match
+            k = clist->size;            // so do threads of lower priority
             continue;
           }
           default: break;  // epsilon instructions were followed when they were added
         }
-        if (take) AddThread(*nlist, pc + 1, i + 1, &clist->caps[k * static_cast<size_t>(slots_)]);
+        if (take) {
+          size_t before = nlist->size;
+          const int32_t* caps = &clist->caps[k * static_cast<size_t>(slots_)];
+          AddThread(*nlist, pc + 1, i + 1, caps);
+          if (nlist->size != before) {
+            if (prog_.scanOf[pc] < 0 || adders_.size() == kMaxSkipAdders) allScans = false;
+            if (allScans) adders_.push_back(Adder{pc, caps});
+          }
+        }
+      }
+      if (atEnd) break;  // nothing consumes at the end, so no thread is left
+      ++i;
+      // Only scan-loop bodies moved on: until a byte that one of them stops at, each step
+      // would rebuild the same threads with the same slots, so skip those bytes.
+      if (allScans && !adders_.empty() && i < n_) {
+        size_t limit = n_;
+        if (!matched) {
+          limit = std::min(limit, candidate);
+          if (queueHead < queue_.size()) limit = std::min(limit, queue_[queueHead]);
+        }
+        size_t j = i;
+        if (adders_.size() == 1) {
+          const std::array<bool, 256>& stops = prog_.scanStops[prog_.scanOf[adders_[0].pc]];
+          while (j < limit && !stops[text_[j]]) ++j;
+        } else {
+          while (j < limit && !AnyStops(text_[j])) ++j;
+        }
+        if (j > i) {
+          // Keep the slots: they live in clist, which the rebuild does not touch.
+          nlist->size = 0;
+          for (const Adder& a : adders_) AddThread(*nlist, a.pc + 1, j, a.caps);
+          i = j;
+        }
       }
       std::swap(clist, nlist);
-      if (atEnd) {
-        // Threads now in clist were added at n + 1: none exist, as nothing consumes at the end.
-        break;
-      }
-      ++i;
     }
     return matched;
   }
@@ -757,9 +1231,24 @@ class Machine {
   size_t n_;
   int slots_;
   PrefixFinder finder_;
+  Backtracker bt_;
+  bool backtrack_;
   ThreadList a_, b_;
   std::vector<int32_t> stack_;
-  std::vector<int32_t> work_, blank_, best_;
+  std::vector<int32_t> work_, work2_, blank_, best_;
+  std::vector<size_t> queue_;  // positions where waiting starts enter
+  struct Adder {
+    int32_t pc;
+    const int32_t* caps;
+  };
+  static constexpr size_t kMaxSkipAdders = 4;
+  std::vector<Adder> adders_;
+
+  bool AnyStops(uint8_t byte) const {
+    for (const Adder& a : adders_)
+      if (prog_.scanStops[prog_.scanOf[a.pc]][byte]) return true;
+    return false;
+  }
 };
 
 }  // namespace
@@ -794,38 +1283,71 @@ bool RegexCompile(Regex& regex, const Text& pattern) {
   return true;
 }
 
-MatchList RegexFindAll(const Regex& regex, const Text& text) {
+namespace {
+
+MatchList FindAll(const Regex& regex, const Text& text, bool backtrack) {
   MatchList out;
   if (!regex.program) return out;
   // Positions are kept as 32-bit slots.
   if (text.size() >= static_cast<size_t>(INT32_MAX)) return out;
   const RegexProgram& prog = *regex.program;
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  Machine machine(prog, bytes, text.size());
+  Machine machine(prog, bytes, text.size(), backtrack);
   const int groups = prog.slotCount / 2 - 1;
+  auto store = std::make_shared<MatchStore>();
+  store->groups = groups;
+  const size_t entry = 2 + 2 * static_cast<size_t>(groups);
   size_t pos = 0;
   while (pos <= text.size()) {
     if (!machine.Search(pos)) break;
     const auto& s = machine.Slots();
-    size_t start = static_cast<size_t>(s[0]), end = static_cast<size_t>(s[1]);
-    Match m;
-    m.text.assign(text, start, end - start);
-    m.position = static_cast<int>(start) + 1;
-    m.groups.resize(static_cast<size_t>(groups));
+    const int32_t start = s[0], end = s[1];
+    // Entry: the match's offset in the store's bytes and its length, then per group its
+    // start relative to the match (-1 when unset) and its length.
+    store->spans.push_back(static_cast<int32_t>(store->bytes.size()));
+    store->spans.push_back(end - start);
     for (int g = 1; g <= groups; ++g) {
       int32_t gs = s[2 * g], ge = s[2 * g + 1];
-      if (gs >= 0 && ge >= gs) m.groups[g - 1].assign(text, static_cast<size_t>(gs), static_cast<size_t>(ge - gs));
+      bool set = gs >= start && ge >= gs && ge <= end;
+      store->spans.push_back(set ? gs - start : -1);
+      store->spans.push_back(set ? ge - gs : 0);
     }
+    store->bytes.append(text, static_cast<size_t>(start), static_cast<size_t>(end - start));
+    Match m;
+    m.store = store;
+    m.index = static_cast<uint32_t>(out.size());
+    m.position = start + 1;
     out.push_back(std::move(m));
-    pos = end > start ? end : end + 1;
+    pos = end > start ? static_cast<size_t>(end) : static_cast<size_t>(end) + 1;
+    // After a few matches, reserve what the rest of a big page will likely need, so the
+    // lists are not copied over and over as they grow.
+    if (out.size() == 64 && pos < text.size() / 8) {
+      double scale = static_cast<double>(text.size()) / static_cast<double>(pos) * 1.1;
+      size_t expected = std::min<size_t>(static_cast<size_t>(64 * scale), text.size() / 4 + 64);
+      out.reserve(expected);
+      store->spans.reserve(expected * entry);
+      store->bytes.reserve(std::min(text.size(), static_cast<size_t>(static_cast<double>(store->bytes.size()) * scale)));
+    }
   }
   return out;
 }
 
-Text MatchText(const Match& match) { return match.text; }
+}  // namespace
+
+MatchList RegexFindAll(const Regex& regex, const Text& text) { return FindAll(regex, text, true); }
+
+MatchList RegexFindAllOnPikeVm(const Regex& regex, const Text& text) { return FindAll(regex, text, false); }
+
+Text MatchText(const Match& match) { return MatchGroup(match, 0); }
 
 Text MatchGroup(const Match& match, int n) {
-  if (n == 0) return match.text;
-  if (n < 1 || static_cast<size_t>(n) > match.groups.size()) return Text();
-  return match.groups[static_cast<size_t>(n) - 1];
+  const MatchStore* store = match.store.get();
+  if (!store || n < 0 || n > store->groups) return Text();
+  const size_t entry = 2 + 2 * static_cast<size_t>(store->groups);
+  if ((static_cast<size_t>(match.index) + 1) * entry > store->spans.size()) return Text();
+  const int32_t* e = &store->spans[static_cast<size_t>(match.index) * entry];
+  if (n == 0) return store->bytes.substr(static_cast<size_t>(e[0]), static_cast<size_t>(e[1]));
+  int32_t rel = e[2 * n], len = e[2 * n + 1];
+  if (rel < 0) return Text();
+  return store->bytes.substr(static_cast<size_t>(e[0] + rel), static_cast<size_t>(len));
 }

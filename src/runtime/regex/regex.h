@@ -2,6 +2,7 @@
 // recursion), byte-oriented over GBK. Leftmost-first, greedy and lazy quantifiers.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -13,10 +14,14 @@ struct Regex {
   std::shared_ptr<const RegexProgram> program;  // empty until a successful RegexCompile
 };
 
+// The bytes and group spans of all matches of one find-all, shared by its matches, so
+// finding a match allocates nothing of its own. Read a match through MatchText and MatchGroup.
+struct MatchStore;
+
 struct Match {
-  Text text;                 // the whole match
-  std::vector<Text> groups;  // groups[0] is capture group 1; an unset group is empty
-  int position = 0;          // 1-based byte position of the match in the text
+  std::shared_ptr<const MatchStore> store;
+  uint32_t index = 0;  // this match's entry in the store
+  int position = 0;    // 1-based byte position of the match in the text
 };
 
 using MatchList = std::vector<Match>;
