@@ -907,7 +907,7 @@ class Backtracker {
   const std::vector<int32_t>& Slots() const { return slots_out_; }
 
  private:
-  static constexpr size_t kWindow = 16384;
+  static constexpr size_t kWindow = 2048;
   static constexpr size_t kFarRows = 64;
 
   struct Job {
