@@ -123,6 +123,16 @@ TEST_F(WelcomeBoxTest, EachOpeningAttachesTheSubclassToItsNewPanel) {
   EXPECT_FALSE(IsWindow(first));
 }
 
+TEST_F(WelcomeBoxTest, FirstPaintsAlreadyShowTheFrameUnderThePanel) {
+  OpenWith([] {
+    HWND box = tk::NativeHandle(WelcomeBox::kWindow);
+    testgui::PumpUntil([&] { return GetSkinnedWindowDC(box) != nullptr && !GetUpdateRect(Panel(), nullptr, FALSE); });
+    HDC panelDC = GetDC(Panel());
+    EXPECT_EQ(GetPixel(panelDC, 300, 8), GetPixel(GetSkinnedWindowDC(box), 303, 38));
+    ReleaseDC(Panel(), panelDC);
+  });
+}
+
 TEST_F(WelcomeBoxTest, PanelShowsTheFrameBackgroundTheLogoAndTheTextLines) {
   OpenWith([] {
     HWND box = tk::NativeHandle(WelcomeBox::kWindow);
