@@ -27,24 +27,25 @@ struct PatternCase {
   const char* name;
   const char* pattern;
   Page page;
+  const char* opening;  // the markup a match starts with, for the page that never closes it
 };
 
 const PatternCase kPatterns[] = {
-    {"comic-letter-link", "<h3><a href=\"(.*?)\"", Page::ComicLetter},
-    {"comic-letter-cover", "<img src=(.*?)alt", Page::ComicLetter},
-    {"comic-letter-title", "</a><h3><a href=[\\s\\S]+?title=\"(.*?)\">", Page::ComicLetter},
-    {"comic-search-link", "<div><a target='_blank' href='[\\s\\S]+?comic/(.*?)'><img", Page::ComicSearch},
-    {"comic-search-cover", "src='(.*?)'style", Page::ComicSearch},
-    {"comic-search-title", "></a><br><a target='_blank'[\\s\\S]+?'>(.*?)</a><br>", Page::ComicSearch},
-    {"comic-today-link", "<div id=\"in11\"><a href=\"(.*?)\"", Page::ComicToday},
-    {"comic-today-cover", "src=\"(.*?)\"", Page::ComicToday},
-    {"comic-today-title", "link01\">(.*?)</a>", Page::ComicToday},
-    {"animation-letter-link", "<dl><dt><a href=\"(.*?)\"", Page::AnimationLetter},
-    {"animation-cover", "<img src=\"(.*?)\"", Page::AnimationLetter},
-    {"animation-letter-title", "<dl><dt><a href=\"[\\s\\S]+?\" title=\"(.*?)\" target=", Page::AnimationLetter},
-    {"animation-search-link", "<p><em><a href=\"(.*?)\"", Page::AnimationSearch},
-    {"animation-search-title", "<p><em><a href=[\\s\\S]+?title=\"(.*?)\"", Page::AnimationSearch},
-    {"animation-latest-title", "<p><em><a href=[\\s\\S]+?title=\"(.*?)\"><img", Page::AnimationLatest},
+    {"comic-letter-link", "<h3><a href=\"(.*?)\"", Page::ComicLetter, "<h3><a href=\""},
+    {"comic-letter-cover", "<img src=(.*?)alt", Page::ComicLetter, "<img src="},
+    {"comic-letter-title", "</a><h3><a href=[\\s\\S]+?title=\"(.*?)\">", Page::ComicLetter, "</a><h3><a href="},
+    {"comic-search-link", "<div><a target='_blank' href='[\\s\\S]+?comic/(.*?)'><img", Page::ComicSearch, "<div><a target='_blank' href='comic/"},
+    {"comic-search-cover", "src='(.*?)'style", Page::ComicSearch, "src='"},
+    {"comic-search-title", "></a><br><a target='_blank'[\\s\\S]+?'>(.*?)</a><br>", Page::ComicSearch, "></a><br><a target='_blank'"},
+    {"comic-today-link", "<div id=\"in11\"><a href=\"(.*?)\"", Page::ComicToday, "<div id=\"in11\"><a href=\""},
+    {"comic-today-cover", "src=\"(.*?)\"", Page::ComicToday, "src=\""},
+    {"comic-today-title", "link01\">(.*?)</a>", Page::ComicToday, "link01\">"},
+    {"animation-letter-link", "<dl><dt><a href=\"(.*?)\"", Page::AnimationLetter, "<dl><dt><a href=\""},
+    {"animation-cover", "<img src=\"(.*?)\"", Page::AnimationLetter, "<img src=\""},
+    {"animation-letter-title", "<dl><dt><a href=\"[\\s\\S]+?\" title=\"(.*?)\" target=", Page::AnimationLetter, "<dl><dt><a href=\" title=\""},
+    {"animation-search-link", "<p><em><a href=\"(.*?)\"", Page::AnimationSearch, "<p><em><a href=\""},
+    {"animation-search-title", "<p><em><a href=[\\s\\S]+?title=\"(.*?)\"", Page::AnimationSearch, "<p><em><a href=title=\""},
+    {"animation-latest-title", "<p><em><a href=[\\s\\S]+?title=\"(.*?)\"><img", Page::AnimationLatest, "<p><em><a href=title=\""},
 };
 
 const char* const kTitles[] = {"海贼王", "火影忍者", "名侦探柯南", "灌篮高手", "银魂", "龙珠", "棋魂", "圣斗士星矢"};
@@ -83,6 +84,19 @@ std::string Item(Page page, int k) {
              "\"><img src=\"http://img.example.com/dh/" + id + ".jpg\" /></a></em></p><p>更新：第" + id + "集</p></li>\n";
   }
   return {};
+}
+
+// A page that opens a pattern's markup again and again between lines of text and never
+// closes it: where a backtracking engine recurses byte by byte.
+std::string NoMarkupPage(const char* opening, size_t bytes) {
+  std::string unit = opening;
+  for (int k = 0; k < 12; ++k) unit += " 这一页没有列表漫画";
+  unit += "\n";
+  std::string s;
+  s.reserve(bytes + unit.size());
+  while (s.size() < bytes) s += unit;
+  s.resize(bytes);
+  return s;
 }
 
 std::string GeneratePage(Page page, size_t bytes) {
@@ -201,6 +215,22 @@ int main(int argc, char** argv) {
       std::printf("regex %s %zu ours_MBps=%.1f std_MBps=%s\n", pc.name, bytes, mbps, stdText.c_str());
       std::fflush(stdout);
     }
+    // The same pattern on a 1 MiB page without its markup: no match, and where std::regex
+    // dies.
+    const std::string bad = NoMarkupPage(pc.opening, 1u << 20);
+    size_t ours = 0;
+    double mbps = Throughput(bad.size(), 0.3, [&] { return RegexFindAll(re, bad).size(); }, &ours);
+    std::string stdText = "skipped";
+    if (withStd) {
+      size_t theirs = 0;
+      stdText = StdThroughput(pc.pattern, bad, &theirs);
+    }
+    if (ours != 0) {
+      std::fprintf(stderr, "%s: matches on the page without markup\n", pc.name);
+      status = 1;
+    }
+    std::printf("regex %s/no-markup %zu ours_MBps=%.1f std_MBps=%s\n", pc.name, bad.size(), mbps, stdText.c_str());
+    std::fflush(stdout);
   }
   return status;
 }

@@ -4,16 +4,7 @@
 
 #include <memory>
 
-#if __has_include("app/comic_listing.h")
 #include "app/comic_listing.h"
-#else
-#include "assets/assets.h"
-// Until the listing readers arrive: the same placeholder rule.
-static Bytes ApplyPlaceholderRule(Bytes cover) {
-  if (cover.size() == 17543 && cover == SitePlaceholderPicture()) return DefaultCoverPicture();
-  return cover;
-}
-#endif
 #include "app/globals.h"
 #include "app/http_request.h"
 #include "app/pick_gate.h"

@@ -3,6 +3,9 @@
 #include <memory>
 
 int RegisterGlobalHotKey(HWND window, int modifiers, int virtualKey, HotKeyCallback callback) {
+  // Without a live window the key would go to the thread's queue and nothing could be
+  // subclassed: refused like a key that Windows refuses.
+  if (!window || !IsWindow(window) || !callback) return 0;
   // Replaced records stay in the list so that position k keeps naming id k.
   for (const std::shared_ptr<HotKeyRecord>& record : g_hotKeys) {
     if (record->virtualKey == virtualKey && record->modifiers == modifiers) {

@@ -20,12 +20,10 @@ bool StillSkinned(const std::shared_ptr<SkinRecord>& record) {
 
 void SetSystemCursor(LPCSTR id) { SetCursor(LoadCursorA(nullptr, id)); }
 
-// The system's move or size loop for the borderless window. It takes its starting point from
-// lParam, so the pointer's screen position goes along (a zero point would make the window jump
-// by the pointer's distance from the screen corner at the first move).
+// The system's move or size loop for the borderless window, run as for a press on a real
+// frame; it follows the pointer from where it is until the button is released.
 void StartSystemLoop(SkinRecord& record, WPARAM hitTest) {
-  const DWORD pos = GetMessagePos();
-  tk::SendWindowMessage(record.Window(), WM_NCLBUTTONDOWN, hitTest, static_cast<LPARAM>(pos));
+  tk::SendWindowMessage(record.Window(), WM_NCLBUTTONDOWN, hitTest, 0);
 }
 
 }  // namespace

@@ -164,6 +164,19 @@ TEST_F(ComicLetter, EntriesFiveAndSixReadSitePageThree) {
   EXPECT_EQ(tk::GetProperty(selector, tk::kSelection).AsInt(), 5);
 }
 
+TEST_F(ComicLetter, ASitePageOfThreeItemsShownFromItemThirteenFillsNoTile) {
+  ServeLetter("U", 27);
+  ClickLabel(SidePanel::At(SidePanel::标签21));
+  ASSERT_TRUE(WaitIdle());
+  g_sitePage = 2;
+  g_itemCursor = 13;
+  LoadComicLetterPage("U", 0);
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_TRUE(VisibleCaptions().empty());
+  for (int n = 1; n <= 12; ++n) EXPECT_EQ(TileCaption(n), "") << n;
+  EXPECT_EQ(tk::ListItemCount(SidePanel::At(SidePanel::搜索漫画组合框)), 3);  // a move keeps the selector
+}
+
 TEST_F(ComicLetter, PlaceholderCoverShowsTheDefaultCoverAndANearCopyShowsItself) {
   std::vector<Item> items = MakeItems(site, "P", 1, 2);
   site.Route("GET", "/ComicABC/P/1.htm", HttpTestServer::Reply{200, "text/html", ComicLetterPage(items, 1)});

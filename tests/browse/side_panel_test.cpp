@@ -1,5 +1,4 @@
 // The side panel's own handlers: page selector arithmetic, search box, tile clicks, mode switch.
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -89,17 +88,28 @@ TEST_F(SidePanelTest, EnterSearchesOnlyWithTextAndTheButtonStoresAnEmptyKeyword)
 }
 
 TEST_F(SidePanelTest, TileClickReplacesAnOpenPickDialog) {
+  // The dialog's detail reader rewrites the picked path on its own thread, so the hand-over
+  // is read where it shows: the detail page it asks the comic site for.
+  auto askedFor = [this](const std::string& id) {
+    return PumpUntil([&] {
+      for (const HttpTestRequest& r : site.Requests())
+        if (r.path.rfind("/comic/", 0) == 0 && r.path.size() > id.size() + 1 &&
+            r.path.compare(r.path.size() - id.size() - 1, id.size() + 1, id + "/") == 0)
+          return true;
+      return false;
+    });
+  };
+  site.ClearRequests();
   ClickLabel(tk::ControlByTag(SidePanel::kId, 1).ref);
   ASSERT_TRUE(tk::IsWindowLoaded(ComicPickDialog::kId));
   EXPECT_EQ(g_pickedComicTitle, today_[0].title);
-  // The dialog's detail reader may already have rewritten the path to its "/comic/99" form.
-  EXPECT_THAT(g_pickedComicPath, ::testing::AnyOf("/comic/T1/", "/comic/99T1/"));
+  EXPECT_TRUE(askedFor("T1"));
   HWND first = tk::NativeHandle(ComicPickDialog::kWindow);
   ClickLabel(tk::ControlByTag(SidePanel::kId, 12).ref);
   ASSERT_TRUE(tk::IsWindowLoaded(ComicPickDialog::kId));
   EXPECT_FALSE(IsWindow(first) && first == tk::NativeHandle(ComicPickDialog::kWindow));
   EXPECT_EQ(g_pickedComicTitle, today_[11].title);
-  EXPECT_THAT(g_pickedComicPath, ::testing::AnyOf("/comic/T12/", "/comic/99T12/"));
+  EXPECT_TRUE(askedFor("T12"));
 }
 
 TEST_F(SidePanelTest, TileClickWithoutAnItemDoesNothing) {

@@ -178,6 +178,17 @@ TEST_F(HotKeys, AfterReleaseIdsStartAgainAndTheWindowIsSubclassedAgain) {
   EXPECT_EQ(ProcOf(window), ownProc);
 }
 
+TEST_F(HotKeys, NoWindowOrNoCallbackIsRefusedWithoutAnId) {
+  EXPECT_EQ(RegisterGlobalHotKey(nullptr, 0, VK_F7, CallbackA), 0);
+  EXPECT_EQ(RegisterGlobalHotKey(window, 0, VK_F7, nullptr), 0);
+  EXPECT_TRUE(g_hotKeys.empty());
+  EXPECT_EQ(g_lastHotKeyId, 0);
+  // The key stayed free.
+  EXPECT_TRUE(RegisterHotKey(blocker, 0x400, 0, VK_F7));
+  UnregisterHotKey(blocker, 0x400);
+  EXPECT_EQ(RegisterGlobalHotKey(window, 0, VK_F7, CallbackA), 1);
+}
+
 TEST_F(HotKeys, ReleaseWithoutRegistrationLeavesAGoneWindowAlone) {
   ASSERT_EQ(RegisterGlobalHotKey(window, 0, VK_LEFT, CallbackA), 1);
   UnregisterAllHotKeys();

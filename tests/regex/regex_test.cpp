@@ -234,8 +234,8 @@ TEST(RegexCompile, MalformedPatternsFail) {
 }
 
 TEST(RegexLarge, HugePageWithoutTheMarkupFindsNothing) {
-  // 16 MB on one line that opens a pattern's markup over and over and never closes it: a
-  // backtracking engine recurses per byte here and overflows its stack.
+  // 16 MB on one line that opens a pattern's markup over and over (between runs of text) and
+  // never closes it: a backtracking engine recurses per byte here and overflows its stack.
   struct Case { const char* pattern; const char* opening; } cases[] = {
       {"</a><h3><a href=[\\s\\S]+?title=\"(.*?)\">", "</a><h3><a href="},
       {"<div><a target='_blank' href='[\\s\\S]+?comic/(.*?)'><img", "<div><a target='_blank' href='comic/"},
@@ -246,7 +246,8 @@ TEST(RegexLarge, HugePageWithoutTheMarkupFindsNothing) {
       {"href=\"[\\s\\S]+?\">(.*?)<\\/a>", "href=\"\">"},
   };
   for (const auto& c : cases) {
-    const Text unit = Text(c.opening) + " 漫画 x";
+    Text unit = c.opening;
+    for (int k = 0; k < 12; ++k) unit += " 这一页没有列表漫画";
     Text page;
     page.reserve((16u << 20) + unit.size());
     while (page.size() < (16u << 20)) page += unit;

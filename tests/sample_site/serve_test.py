@@ -110,7 +110,8 @@ class ServeTest(unittest.TestCase):
         self.assertEqual(between(body, b'id="labPageCount">', b'</span>'), b'2')
         self.assertEqual(body.count(b"<div><a target='_blank' href='"), 5)
         for target in (b'/index.aspx?key=zzz&PageIndex=1', b'/index.aspx?key=\xc1\xfa&PageIndex=7',
-                       b'/index.aspx', b'/index.aspx?key=\xc1\xfa&PageIndex=x'):
+                       b'/index.aspx', b'/index.aspx?key=\xc1\xfa&PageIndex=x',
+                       b'/index.aspx?key=\xc1\xfa&PageIndex=\xb2', b'/index.aspx?key=\xc1\xfa&PageIndex=' + b'9' * 5000):
             status, _, body = get(18402, target)
             self.assertEqual(status, 200, target)
             self.assertEqual(between(body, b'<span id="labDataCount">', b'</span>'), b'0', target)
@@ -120,8 +121,9 @@ class ServeTest(unittest.TestCase):
         self.assertEqual(between(body, b'\xcf\xc2\xd2\xbb\xd2\xb3</a><a href="/so/', b'/\xc1\xfa'), b'3')
         _, _, body = get(18403, b'/so/1/%E7%8C%AB/')
         self.assertEqual(body.count(b'<p><em><a href="'), 5)
-        status, _, body = get(18403, b'/so/1/nothing/')
-        self.assertEqual((status, body.count(b'<p><em>')), (200, 0))
+        for target in (b'/so/1/nothing/', b'/so/' + b'7' * 5000 + b'/\xc1\xfa/', b'/so/x/\xc1\xfa/'):
+            status, _, body = get(18403, target)
+            self.assertEqual((status, body.count(b'<p><em>')), (200, 0), target[:20])
         _, _, body = get(18406, b'/player.php/partnerid/FWK01/sid/<b>x/v.swf')
         self.assertIn(b'video &lt;b&gt;x', body)
 

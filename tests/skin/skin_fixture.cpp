@@ -11,7 +11,7 @@ LRESULT CALLBACK RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
   if (message == WM_NCLBUTTONDOWN) {
     Below().ncHitTests.push_back(wParam);
     Below().ncPoints.push_back(lParam);
-    return 0;
+    if (!Below().runLoops) return 0;
   }
   return CallWindowProcA(g_toolkitProc, hwnd, message, wParam, lParam);
 }

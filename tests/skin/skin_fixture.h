@@ -24,6 +24,7 @@ struct BelowLog {
   std::vector<UINT> messages;
   std::vector<WPARAM> ncHitTests;  // WM_NCLBUTTONDOWN: swallowed, the loops would block the test
   std::vector<LPARAM> ncPoints;
+  bool runLoops = false;  // let WM_NCLBUTTONDOWN through to the system's loops
 };
 BelowLog& Below();
 

@@ -140,5 +140,56 @@ TEST_F(FramePaintTest, HoverAndPressedLooksArePaintedOnTheWindowOnly) {
   ReleaseDC(hwnd, screen);
 }
 
+// The leftmost near-white column of the caption band in the frame buffer, or -1.
+int CaptionStart(HWND hwnd, int fromX) {
+  HDC frame = GetSkinnedWindowDC(hwnd);
+  if (!frame) return -1;
+  for (int x = fromX; x < 80; ++x)
+    for (int y = 11; y < 34; ++y) {
+      const COLORREF p = GetPixel(frame, x, y);
+      if (GetRValue(p) > 200 && GetGValue(p) > 200 && GetBValue(p) > 200) return x;
+    }
+  return -1;
+}
+
+TEST_F(FramePaintTest, CaptionStartsAfterTheIconPlaceUnlessTheWindowHasNone) {
+  struct Case {
+    const char* what;
+    Bytes icon;
+    bool hasIcon;
+    int from, to;  // where the caption's first white column may lie
+  } cases[] = {
+      {"no icon", Bytes(), false, 10, 16},
+      {"empty icon bytes", Bytes(), true, 30, 36},  // not the no-icon marker: the caption moves over
+      {"logo", LogoPicture(), true, 30, 36},
+  };
+  for (const Case& c : cases) {
+    HWND hwnd = Paint(300, 120, c.icon, c.hasIcon, false, false, "HHHH");
+    // The logo has light pixels of its own: look right of it when it is drawn.
+    const int start = CaptionStart(hwnd, c.icon.empty() ? 4 : 27);
+    EXPECT_GE(start, c.from) << c.what;
+    EXPECT_LE(start, c.to) << c.what;
+    int orange = 0;  // the logo's ground at the icon's place, 16 x 16 at (10, 10)
+    for (int y = 10; y < 26; ++y)
+      for (int x = 10; x < 26; ++x) {
+        const COLORREF p = GetPixel(GetSkinnedWindowDC(hwnd), x, y);
+        orange += GetRValue(p) > 190 && GetGValue(p) > 60 && GetBValue(p) < 110;
+      }
+    if (c.icon.empty()) EXPECT_EQ(orange, 0) << c.what;
+    else EXPECT_GT(orange, 40) << c.what;
+    tk::DestroyWindow(kPlainWindow);
+  }
+}
+
+TEST_F(FramePaintTest, UpperGlossOnlyWhenAskedFor) {
+  HWND plain = Paint(300, 200, Bytes(), false, false, false, "");
+  const COLORREF without = GetPixel(GetSkinnedWindowDC(plain), 150, 25);
+  tk::DestroyWindow(kPlainWindow);
+  HWND glossy = Paint(300, 200, Bytes(), false, false, true, "");
+  const COLORREF with = GetPixel(GetSkinnedWindowDC(glossy), 150, 25);
+  EXPECT_LT(GetRValue(without), 8);
+  EXPECT_GT(GetRValue(with), GetRValue(without) + 20);
+}
+
 }  // namespace
 }  // namespace skintest

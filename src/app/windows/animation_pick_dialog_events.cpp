@@ -7,12 +7,15 @@
 #include "app/settings.h"
 #include "app/windows/busy_strip.h"
 #include "app/windows/player_window.h"
+#include "assets/assets.h"
+#include "skin/skin.h"
 
 namespace AnimationPickDialog {
 
 // The window's frame (icon, close and minimise buttons, gloss) comes with the window skin.
 void OnCreated(int) {
   tk::SetProperty(kWindow, tk::kCaption, g_pickedAnimationTitle + " 动画");
+  SkinWindow(kWindow, LogoPicture(), true, false, true, false, true, false, false, true);
   if (!tk::IsWindowLoaded(BusyStrip::kId)) tk::LoadWindow(BusyStrip::kId, kId, false);
   auto* job = new EpisodeListJob{0, g_pickedAnimationUrl, g_pickedAnimationTitle};
 

@@ -10,6 +10,8 @@
 #include "app/windows/busy_strip.h"
 #include "app/windows/reader_window.h"
 #include "runtime/thread/thread.h"
+#include "assets/assets.h"
+#include "skin/skin.h"
 
 namespace ComicPickDialog {
 
@@ -18,6 +20,7 @@ void OnCreated(int) {
   tk::EnableVisualStyle();
   if (!tk::IsWindowLoaded(BusyStrip::kId)) tk::LoadWindow(BusyStrip::kId, kId, false);
   tk::SetProperty(kWindow, tk::kCaption, g_pickedComicTitle + " 漫画");
+  SkinWindow(kWindow, LogoPicture(), true, false, true, false, true, false, false, true);
 
   // The path is rewritten here, on the UI thread that also writes it on every pick; the
   // worker gets its own copy of everything it reads.

@@ -3,6 +3,7 @@
 
 #include "app/episode_list.h"
 #include "app/globals.h"
+#include "skin/skin.h"
 
 namespace PlayerWindow {
 
@@ -10,6 +11,7 @@ namespace PlayerWindow {
 // skin.
 void OnCreated(int) {
   tk::SetProperty(kWindow, tk::kCaption, g_playerCaption);
+  SkinWindow(kWindow, Bytes(), false, true, true, true, true, false, false, false);
   LoadEmbeddedPlayer();
 }
 

@@ -6,6 +6,8 @@
 #include "app/hot_keys.h"
 #include "app/windows/busy_strip.h"
 #include "runtime/file/file.h"
+#include "assets/assets.h"
+#include "skin/skin.h"
 
 namespace ReaderWindow {
 
@@ -60,6 +62,7 @@ void OnCreated(int) {
   tk::MoveControl(kWindow, 0, 0, tk::ScreenWidth(), tk::ScreenHeight() - 30);
   tk::EnableVisualStyle();
   tk::LoadWindow(BusyStrip::kId, kId, false);
+  SkinWindow(kWindow, LogoPicture(), true, false, true, false, true, false, false, true);
   HWND window = tk::NativeHandle(kWindow);
   RegisterGlobalHotKey(window, 0, VK_LEFT, PreviousPageHotKeyCallback);
   RegisterGlobalHotKey(window, 0, VK_RIGHT, NextPageHotKeyCallback);

@@ -83,6 +83,10 @@ void OnCreated(int) {
     SetWindowLongA(window, GWL_EXSTYLE, style | WS_EX_LAYERED);
     SetLayeredWindowAttributes(window, kColorKey, 200, LWA_COLORKEY);
   }
+  // The page selectors and the 查看更新 button overlap the hint line: keep them above it.
+  for (Control c : {搜索漫画组合框, 搜索漫画组合框1, 查看更新按钮})
+    if (HWND h = tk::NativeHandle(At(c)))
+      SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   tk::EnableVisualStyle();
   LoadTodayComicUpdates();
 }

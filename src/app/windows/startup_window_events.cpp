@@ -8,6 +8,10 @@
 #include "app/windows/side_panel.h"
 #include "app/windows/welcome_box.h"
 #include "web/web_page_automation.h"
+#include "assets/assets.h"
+#include "skin/hot_titles.h"
+#include "skin/skin.h"
+#include "web/window_subclass.h"
 
 namespace StartupWindow {
 
@@ -15,6 +19,12 @@ void OnCreated(int) {
   // The hidden probe page names the image host of the comic pages; its load event cuts it.
   tk::NavigateWebView(At(调试超文本浏览框), ComicMirrorRoot + "/manhua/168/25.htm");
   tk::LoadWindow(SidePanel::kId, kId, false);
+  SetSkinBackgroundPicture(StartupBackgroundPicture());
+  SkinWindow(kWindow, LogoPicture(), true, false, true, false, true, false, true, false, nullptr,
+             ShowWelcomeBoxCallback, ConfirmExitCallback);
+  InitHotTitleCards();
+  // From here on 图片框1 is painted and driven by the hot-titles panel.
+  if (g_hotTitlesSubclass) g_hotTitlesSubclass->Attach(tk::NativeHandle(At(图片框1)), HotTitlesWindowProc);
   g_updateCheckPending = 1;
   tk::SetProperty(At(时钟1), tk::kCaption, 1000);
 }

@@ -5,11 +5,15 @@
 #include "app/update_check.h"
 #include "app/windows/side_panel.h"
 #include "app/windows/startup_window.h"
+#include "skin/skin.h"
 
 namespace UpdateDialog {
 
 // (The dialog's frame with its close button comes with the window skin.)
-void OnCreated(int) { tk::EnableVisualStyle(); }
+void OnCreated(int) {
+  SkinWindow(kWindow, Bytes(), false, false, true, false, false, false, false, false);
+  tk::EnableVisualStyle();
+}
 
 // Closing the dialog in any way brings up the main windows.
 void OnDestroying(int) {

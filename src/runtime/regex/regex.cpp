@@ -713,31 +713,43 @@ class PrefixFinder {
   size_t anchor_ = 0;
 };
 
-// One thread list: a sparse set of program counters in priority order, with the capture
-// slots of each consuming thread.
+// One thread list: the consuming threads in priority order with their capture slots, and
+// the set of every pc the list's closures have reached (so a pc is taken once per step, by
+// the thread of highest priority). The set is cleared in O(1) by a new generation.
 struct ThreadList {
-  std::vector<int32_t> dense;   // pcs in priority order
-  std::vector<int32_t> sparse;  // pc -> index in dense
-  std::vector<int32_t> caps;    // slotCount per dense index
-  size_t size = 0;
+  std::vector<uint32_t> mark;   // pc -> generation in which it was reached
+  uint32_t generation = 1;
+  std::vector<int32_t> runPc;   // consuming pcs (byte tests and the match) in priority order
+  std::vector<int32_t> caps;    // slotCount per run entry
+  size_t size = 0;              // entries in runPc
+  size_t reached = 0;           // pcs reached in this generation
 
   void Init(size_t insts, int slots) {
-    dense.assign(insts, 0);
-    sparse.assign(insts, 0);
+    mark.assign(insts, 0);
+    runPc.assign(insts, 0);
     caps.assign(insts * static_cast<size_t>(slots), -1);
+    Clear();
+  }
+  void Clear() {
+    if (++generation == 0) {  // wrapped: start the marks afresh
+      std::fill(mark.begin(), mark.end(), 0);
+      generation = 1;
+    }
     size = 0;
+    reached = 0;
   }
-  bool Contains(int32_t pc) const {
-    int32_t k = sparse[pc];
-    return static_cast<size_t>(k) < size && dense[k] == pc;
-  }
-  int32_t Insert(int32_t pc) {
-    int32_t k = static_cast<int32_t>(size++);
-    dense[k] = pc;
-    sparse[pc] = k;
-    return k;
+  // Marks pc; false when this generation reached it already.
+  bool Reach(int32_t pc) {
+    if (mark[pc] == generation) return false;
+    mark[pc] = generation;
+    ++reached;
+    return true;
   }
 };
+
+inline void CopySlots(int32_t* to, const int32_t* from, int n) {
+  for (int k = 0; k < n; ++k) to[k] = from[k];
+}
 
 inline bool SameBytes(const uint8_t* a, const uint8_t* b, int32_t n) {
   for (int32_t k = 0; k < n; ++k)
@@ -895,7 +907,7 @@ class Backtracker {
   const std::vector<int32_t>& Slots() const { return slots_out_; }
 
  private:
-  static constexpr size_t kWindow = 16384;
+  static constexpr size_t kWindow = 2048;
   static constexpr size_t kFarRows = 64;
 
   struct Job {
@@ -1065,7 +1077,7 @@ class Machine {
   bool PikeSearch(size_t from) {
     ThreadList* clist = &a_;
     ThreadList* nlist = &b_;
-    clist->size = 0;
+    clist->Clear();
     bool matched = false;
     const size_t prefixLength = prog_.prefix.size();
     // With a literal prefix, a start found by the finder enters the machine past the
@@ -1078,10 +1090,12 @@ class Machine {
     while (true) {
       if (!matched) {
         if (clist->size == 0) {
-          // Nothing alive: jump to the next place a thread can enter.
+          // Nothing alive: jump to the next place a thread can enter (what the list reached
+          // belongs to the position it was built for).
           size_t next = queueHead < queue_.size() ? std::min(queue_[queueHead], candidate) : candidate;
           if (next > n_) break;
           i = std::max(i, next);
+          clist->Clear();
         }
         if (i == candidate) {
           if (prefixLength > 0) {
@@ -1103,11 +1117,11 @@ class Machine {
       if (clist->size == 0) break;
       const bool atEnd = i >= n_;
       const uint8_t c = atEnd ? 0 : text_[i];
-      nlist->size = 0;
+      nlist->Clear();
       adders_.clear();
       bool allScans = true;  // every thread that moved on is the body of a scan loop
       for (size_t k = 0; k < clist->size; ++k) {
-        int32_t pc = clist->dense[k];
+        int32_t pc = clist->runPc[k];
         const Inst& in = insts_[pc];
         bool take = false;
         switch (in.op) {
@@ -1126,10 +1140,10 @@ class Machine {
           default: break;  // epsilon instructions were followed when they were added
         }
         if (take) {
-          size_t before = nlist->size;
+          size_t before = nlist->reached;
           const int32_t* caps = &clist->caps[k * static_cast<size_t>(slots_)];
           AddThread(*nlist, pc + 1, i + 1, caps);
-          if (nlist->size != before) {
+          if (nlist->reached != before) {
             if (prog_.scanOf[pc] < 0 || adders_.size() == kMaxSkipAdders) allScans = false;
             if (allScans) adders_.push_back(Adder{pc, caps});
           }
@@ -1140,8 +1154,12 @@ class Machine {
       // Only scan-loop bodies moved on: until a byte that one of them stops at, each step
       // would rebuild the same threads with the same slots, so skip those bytes.
       if (allScans && !adders_.empty() && i < n_) {
+        // A start enters at prefixEnd; when the loop threads already hold that pc, every
+        // start during the skip would be dropped at once, so starts need not end it.
+        const bool startsDropped =
+            !matched && prefixLength > 0 && nlist->mark[prog_.prefixEnd] == nlist->generation;
         size_t limit = n_;
-        if (!matched) {
+        if (!matched && !startsDropped) {
           limit = std::min(limit, candidate);
           if (queueHead < queue_.size()) limit = std::min(limit, queue_[queueHead]);
         }
@@ -1154,8 +1172,17 @@ class Machine {
         }
         if (j > i) {
           // Keep the slots: they live in clist, which the rebuild does not touch.
-          nlist->size = 0;
+          nlist->Clear();
           for (const Adder& a : adders_) AddThread(*nlist, a.pc + 1, j, a.caps);
+          if (startsDropped) {
+            // Starts that would have entered before j are gone; those found before j whose
+            // prefix ends at or after j still wait in the queue.
+            while (queueHead < queue_.size() && queue_[queueHead] < j) ++queueHead;
+            while (candidate < j) {
+              if (candidate + prefixLength >= j) queue_.push_back(candidate + prefixLength);
+              candidate = NextCandidate(candidate + 1);
+            }
+          }
           i = j;
         }
       }
@@ -1183,22 +1210,19 @@ class Machine {
   // Adds the thread at pc with the given slots, following jumps, splits (in priority order),
   // saves and assertions on an explicit stack.
   void AddThread(ThreadList& list, int32_t pc0, size_t pos, const int32_t* caps) {
-    std::memcpy(work_.data(), caps, sizeof(int32_t) * static_cast<size_t>(slots_));
+    CopySlots(work_.data(), caps, slots_);
     size_t top = 0;
     // An entry >= 0 explores a pc; an entry < 0 restores slot ~entry to the value in the
-    // next entry.
+    // entry below it.
     stack_[top++] = pc0;
     while (top > 0) {
       int32_t e = stack_[--top];
       if (e < 0) {
-        // Restore: the value sits below the marker.
         work_[~e] = stack_[--top];
         continue;
       }
       int32_t pc = e;
-      while (true) {
-        if (list.Contains(pc)) break;
-        int32_t k = list.Insert(pc);
+      while (list.Reach(pc)) {
         const Inst& in = insts_[pc];
         if (in.op == kJmp) {
           pc = in.x;
@@ -1217,8 +1241,9 @@ class Machine {
           if (pos != n_) break;
           ++pc;
         } else {
-          std::memcpy(&list.caps[static_cast<size_t>(k) * static_cast<size_t>(slots_)], work_.data(),
-                      sizeof(int32_t) * static_cast<size_t>(slots_));
+          list.runPc[list.size] = pc;
+          CopySlots(&list.caps[list.size * static_cast<size_t>(slots_)], work_.data(), slots_);
+          ++list.size;
           break;
         }
       }

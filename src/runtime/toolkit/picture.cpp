@@ -39,9 +39,37 @@ void Picture::Reset() {
   width_ = height_ = 0;
 }
 
+namespace {
+// The last picture decoded, kept as a copy: the same picture (a default cover) is often set
+// on many boxes in a row, and decoding it again each time is most of a tile write.
+struct DecodeCache {
+  std::mutex mutex;
+  Bytes bytes;
+  Gdiplus::GpBitmap* bitmap = nullptr;
+  int width = 0, height = 0;
+};
+DecodeCache& LastDecoded() {
+  static DecodeCache cache;
+  return cache;
+}
+}  // namespace
+
 bool Picture::Load(const Bytes& bytes) {
   Reset();
   if (bytes.empty() || !EnsureGdiplus()) return false;
+  DecodeCache& cache = LastDecoded();
+  {
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    if (cache.bitmap && cache.bytes == bytes) {
+      Gdiplus::GpImage* copy = nullptr;
+      if (gp::GdipCloneImage(cache.bitmap, &copy) == Gdiplus::Ok && copy) {
+        bitmap_ = copy;
+        width_ = cache.width;
+        height_ = cache.height;
+        return true;
+      }
+    }
+  }
 
   HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
   if (!memory) return false;
@@ -91,6 +119,15 @@ bool Picture::Load(const Bytes& bytes) {
   bitmap_ = own;
   width_ = static_cast<int>(w);
   height_ = static_cast<int>(h);
+  Gdiplus::GpImage* keep = nullptr;
+  std::lock_guard<std::mutex> lock(cache.mutex);
+  if (gp::GdipCloneImage(own, &keep) == Gdiplus::Ok && keep) {
+    if (cache.bitmap) gp::GdipDisposeImage(cache.bitmap);
+    cache.bitmap = static_cast<Gdiplus::GpBitmap*>(keep);
+    cache.bytes = bytes;
+    cache.width = width_;
+    cache.height = height_;
+  }
   return true;
 }
 
