@@ -274,6 +274,11 @@ void CallMethod(const AutomationObject& object, const Text& method, const Automa
   InvokeArgs(object, method, DISPATCH_METHOD, arguments, result.Receive());
 }
 
+bool CallMethodSucceeded(const AutomationObject& object, const Text& method, const AutomationArgs& arguments) {
+  AutomationVariant result;
+  return InvokeArgs(object, method, DISPATCH_METHOD, arguments, result.Receive());
+}
+
 bool CallLogicalMethod(const AutomationObject& object, const Text& method, const AutomationArgs& arguments) {
   AutomationVariant result;
   if (!InvokeArgs(object, method, DISPATCH_METHOD, arguments, result.Receive())) return false;

@@ -82,6 +82,8 @@ double VariantToNumber(const AutomationVariant& value);
 // True when the property was set.
 bool SetMember(const AutomationObject& object, const Text& member, const AutomationArg& value);
 void CallMethod(const AutomationObject& object, const Text& method, const AutomationArgs& arguments = {});
+// As CallMethod, telling whether the object had the method and the call succeeded.
+bool CallMethodSucceeded(const AutomationObject& object, const Text& method, const AutomationArgs& arguments = {});
 bool CallLogicalMethod(const AutomationObject& object, const Text& method, const AutomationArgs& arguments = {});
 AutomationObject CallObjectMethod(const AutomationObject& object, const Text& method,
                                   const AutomationArgs& arguments = {});

@@ -280,6 +280,7 @@ void BuiltInHtmlView::ReleaseContent() {
   if (htmltree::Tree* tree = htmldom::TreeOf(document_)) {
     // The document may outlive the view (a caller holds it): it reports to no one now.
     tree->onChange = nullptr;
+    tree->onNavigate = nullptr;
     tree->observer = nullptr;
   }
   if (document_) document_->Release();
@@ -340,6 +341,8 @@ void BuiltInHtmlView::Show(std::unique_ptr<LoadResult> result) {
       auto* self = static_cast<BuiltInHtmlView*>(view);
       if (self->server_) InvalidateRect(self->server_, nullptr, FALSE);
     };
+    // Links followed and forms submitted load in this view, as the browser's would.
+    tree->onNavigate = [](void* view, const Text& address) { static_cast<BuiltInHtmlView*>(view)->Navigate(address); };
   }
   if (!result->picture.empty() && EnsureGdiplus()) {
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, result->picture.size());

@@ -3,6 +3,8 @@
 #include <mshtml.h>
 #include <oleauto.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -80,6 +82,24 @@ enum Member : DISPID {
   kLength,
   kNamedItem,
   kTags,
+  kClick,
+  kFocus,
+  kBlur,
+  kStyle,
+  kOptions,
+  kSelectedIndex,
+  kSubmit,
+  kFireEvent,
+  kForm,
+  kOpen,
+  kWrite,
+  kWriteln,
+  kClose,
+  kSelection,
+  kExecScript,
+  kNavigate,
+  kCreatePopup,
+  kCssText,
   kReflectedFirst = 1000,  // element properties that mirror an attribute
   kDynamicFirst = 100000,  // any other attribute of an element, by name
 };
@@ -102,6 +122,9 @@ const MemberName kDocumentMembers[] = {
     {L"charset", kCharset},                 {L"defaultCharset", kCharset},
     {L"createElement", kCreateElement},     {L"activeElement", kActiveElement},
     {L"elementFromPoint", kElementFromPoint},
+    {L"open", kOpen},                       {L"write", kWrite},
+    {L"writeln", kWriteln},                 {L"close", kClose},
+    {L"selection", kSelection},
 };
 
 const MemberName kElementMembers[] = {
@@ -126,6 +149,20 @@ const MemberName kElementMembers[] = {
     {L"ownerDocument", kOwnerDocument},
     {L"document", kOwnerDocument},
     {L"sourceIndex", kSourceIndex},
+    {L"click", kClick},
+    {L"focus", kFocus},
+    {L"blur", kBlur},
+    {L"style", kStyle},
+    {L"options", kOptions},
+    {L"selectedIndex", kSelectedIndex},
+    {L"submit", kSubmit},
+    {L"fireEvent", kFireEvent},
+    {L"form", kForm},
+};
+
+const MemberName kWindowMembers[] = {
+    {L"document", kOwnerDocument}, {L"execScript", kExecScript}, {L"navigate", kNavigate},
+    {L"createPopup", kCreatePopup},
 };
 
 const MemberName kCollectionMembers[] = {
@@ -369,6 +406,7 @@ class Document final : public DispatchBase<IHTMLDocument> {
  public:
   Document(std::unique_ptr<Tree> tree, const Text& url) : tree_(std::move(tree)), url_(url) {}
   Tree* tree() const { return tree_.get(); }
+  const Text& url() const { return url_; }
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
     if (out && riid == kBuiltInDocumentIid) {
       *out = this;
@@ -392,9 +430,13 @@ class Document final : public DispatchBase<IHTMLDocument> {
  private:
   std::unique_ptr<Tree> tree_;
   Text url_;
+  Text written_;  // markup written since document.open, parsed at close
+  bool open_ = false;
 };
 
 IDispatch* NewElement(Document* document, Node* node);
+IDispatch* NewWindow(Document* document);
+IDispatch* NewStyle(Document* document, Node* node);
 IDispatch* NewCollection(Document* document, std::vector<Node*> nodes);
 
 class Element final : public DispatchBase<IDispatch> {
@@ -498,6 +540,485 @@ std::vector<Node*> ElementsWhere(const Node* root, bool (*match)(const Node*)) {
   return out;
 }
 
+
+// ---- addresses, forms and form fields ----
+
+bool IsSchemeChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
+         c == '.';
+}
+
+// The scheme of an absolute address ("http", "file", "javascript"), lower case; empty when relative.
+Text SchemeOf(const Text& address) {
+  size_t colon = address.find(':');
+  if (colon == Text::npos || colon == 0) return Text();
+  for (size_t i = 0; i < colon; ++i)
+    if (!IsSchemeChar(address[i])) return Text();
+  return htmltree::AsciiLower(address.substr(0, colon));
+}
+
+// Removes "." and ".." segments from the path of an absolute address (after its authority).
+Text RemoveDotSegments(const Text& address, size_t pathStart) {
+  size_t end = address.find_first_of("?#", pathStart);
+  Text path = address.substr(pathStart, end == Text::npos ? Text::npos : end - pathStart);
+  Text rest = end == Text::npos ? Text() : address.substr(end);
+  std::vector<Text> out;
+  size_t i = 0;
+  bool trailing = false;
+  while (i <= path.size()) {
+    size_t slash = path.find('/', i);
+    Text segment = path.substr(i, slash == Text::npos ? Text::npos : slash - i);
+    bool last = slash == Text::npos;
+    trailing = false;
+    if (segment == ".") {
+      trailing = last;
+    } else if (segment == "..") {
+      if (out.size() > 1) out.pop_back();
+      trailing = last;
+    } else {
+      out.push_back(segment);
+    }
+    if (last) break;
+    i = slash + 1;
+  }
+  Text joined;
+  for (size_t k = 0; k < out.size(); ++k) {
+    if (k) joined += '/';
+    joined += out[k];
+  }
+  if (trailing) joined += '/';
+  return address.substr(0, pathStart) + joined + rest;
+}
+
+void AppendQuery(Text& out, const Text& text) {
+  static const char hex[] = "0123456789ABCDEF";
+  for (unsigned char c : text) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+        c == '.' || c == '*') {
+      out += char(c);
+    } else if (c == ' ') {
+      out += '+';
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+}
+
+Text CollapsedText(const Node* node) {
+  Text text = htmltree::TextContent(node);
+  Text out;
+  for (char c : text) {
+    bool space = c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+    if (space) {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+    } else {
+      out += c;
+    }
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+Node* FormOwner(Node* node) {
+  for (Node* n = node ? node->parent : nullptr; n; n = n->parent)
+    if (n->Is("form")) return n;
+  return nullptr;
+}
+
+Text InputType(const Node* node) {
+  Text type = htmltree::AsciiLower(node->GetAttribute("type"));
+  return type.empty() ? Text("text") : type;
+}
+
+std::vector<Node*> OptionsOf(const Node* select) { return htmltree::ElementsByTagName(select, "option"); }
+
+bool ShowsOneOption(const Node* select) {
+  if (select->FindAttribute("multiple")) return false;
+  Text size = select->GetAttribute("size");
+  return size.empty() || atoi(size.c_str()) <= 1;
+}
+
+// As the browser counts: the first option marked selected; a drop-down list with none marked
+// shows (and so has selected) its first option.
+long SelectedIndexOf(const Node* select) {
+  std::vector<Node*> options = OptionsOf(select);
+  for (size_t i = 0; i < options.size(); ++i)
+    if (options[i]->FindAttribute("selected")) return long(i);
+  return !options.empty() && ShowsOneOption(select) ? 0 : -1;
+}
+
+// Selects the option at index alone; an index outside the options selects none.
+void SelectIndex(Node* select, long index) {
+  std::vector<Node*> options = OptionsOf(select);
+  for (size_t i = 0; i < options.size(); ++i) {
+    if (long(i) == index) options[i]->SetAttribute("selected", Text());
+    else options[i]->RemoveAttribute("selected");
+  }
+}
+
+Text OptionValue(const Node* option) {
+  const htmltree::Attribute* value = option->FindAttribute("value");
+  return value ? value->value : CollapsedText(option);
+}
+
+// A form field's current value: a text area's text, a select's selected option's value.
+Text FieldValue(const Node* node) {
+  if (node->Is("textarea")) return htmltree::TextContent(node);
+  if (node->Is("option")) return OptionValue(node);
+  if (node->Is("select")) {
+    long index = SelectedIndexOf(node);
+    std::vector<Node*> options = OptionsOf(node);
+    return index >= 0 && size_t(index) < options.size() ? OptionValue(options[size_t(index)]) : Text();
+  }
+  if (node->Is("input") && !node->FindAttribute("value")) {
+    Text type = InputType(node);
+    if (type == "checkbox" || type == "radio") return "on";
+  }
+  return node->GetAttribute("value");
+}
+
+void SetFieldValue(Tree& tree, Node* node, const Text& value) {
+  if (node->Is("textarea")) {
+    tree.SetInnerText(node, value);
+    return;
+  }
+  if (node->Is("select")) {
+    std::vector<Node*> options = OptionsOf(node);
+    long match = -1;
+    for (size_t i = 0; i < options.size() && match < 0; ++i)
+      if (OptionValue(options[i]) == value) match = long(i);
+    SelectIndex(node, match);
+  } else {
+    node->SetAttribute("value", value);
+  }
+  tree.Changed();
+}
+
+// Checking a radio button unchecks the others of its group (same name, same form).
+void SetChecked(Tree& tree, Node* node, bool checked) {
+  if (!checked) {
+    node->RemoveAttribute("checked");
+    return;
+  }
+  node->SetAttribute("checked", Text());
+  if (!node->Is("input") || InputType(node) != "radio") return;
+  Text name = node->GetAttribute("name");
+  if (name.empty()) return;
+  Node* form = FormOwner(node);
+  for (Node* other : htmltree::ElementsByTagName(tree.Root(), "input")) {
+    if (other != node && InputType(other) == "radio" && other->GetAttribute("name") == name &&
+        FormOwner(other) == form)
+      other->RemoveAttribute("checked");
+  }
+}
+
+// The fields a submission sends, as "name=value" pairs joined with "&", in document order; a
+// submit button sends its own only when it is the one clicked.
+Text FormQuery(const Node* form, const Node* submitter) {
+  Text query;
+  auto add = [&](const Text& name, const Text& value) {
+    if (!query.empty()) query += '&';
+    AppendQuery(query, name);
+    query += '=';
+    AppendQuery(query, value);
+  };
+  htmltree::FindElement(form, [&](Node* n) {
+    Text name = n->GetAttribute("name");
+    if (name.empty() || n->FindAttribute("disabled")) return false;
+    if (n->Is("input")) {
+      Text type = InputType(n);
+      if (n == submitter && type == "image") {
+        add(name + ".x", "0");
+        add(name + ".y", "0");
+        return false;
+      }
+      if (n == submitter && type == "submit") {
+        add(name, n->GetAttribute("value"));
+        return false;
+      }
+      if (type == "submit" || type == "image" || type == "button" || type == "reset" || type == "file") return false;
+      if ((type == "checkbox" || type == "radio") && !n->FindAttribute("checked")) return false;
+      add(name, FieldValue(n));
+    } else if (n->Is("button")) {
+      if (n == submitter) add(name, n->GetAttribute("value"));
+    } else if (n->Is("textarea")) {
+      add(name, FieldValue(n));
+    } else if (n->Is("select")) {
+      std::vector<Node*> options = OptionsOf(n);
+      bool any = false;
+      for (Node* option : options) {
+        if (option->FindAttribute("selected")) {
+          add(name, OptionValue(option));
+          any = true;
+        }
+      }
+      if (!any && ShowsOneOption(n) && !options.empty()) add(name, OptionValue(options[0]));
+    }
+    return false;
+  });
+  return query;
+}
+
+// ---- style declarations ----
+
+// Property names as scripts write them (lower-cased) and as style sheets do.
+struct CssName {
+  const char* property;
+  const char* css;
+};
+const CssName kCssNames[] = {
+    {"backgroundcolor", "background-color"}, {"backgroundimage", "background-image"},
+    {"bordercolor", "border-color"},         {"borderwidth", "border-width"},
+    {"borderstyle", "border-style"},         {"bordertop", "border-top"},
+    {"borderbottom", "border-bottom"},       {"borderleft", "border-left"},
+    {"borderright", "border-right"},         {"fontsize", "font-size"},
+    {"fontfamily", "font-family"},           {"fontweight", "font-weight"},
+    {"fontstyle", "font-style"},             {"textalign", "text-align"},
+    {"textdecoration", "text-decoration"},   {"lineheight", "line-height"},
+    {"zindex", "z-index"},                   {"verticalalign", "vertical-align"},
+    {"whitespace", "white-space"},           {"margintop", "margin-top"},
+    {"marginbottom", "margin-bottom"},       {"marginleft", "margin-left"},
+    {"marginright", "margin-right"},         {"paddingtop", "padding-top"},
+    {"paddingbottom", "padding-bottom"},     {"paddingleft", "padding-left"},
+    {"paddingright", "padding-right"},       {"overflowx", "overflow-x"},
+    {"overflowy", "overflow-y"},
+};
+
+Text CssNameOf(const Text& lowerProperty) {
+  for (const CssName& n : kCssNames)
+    if (lowerProperty == n.property) return n.css;
+  return lowerProperty;
+}
+
+Text Trimmed(const Text& text) {
+  size_t a = text.find_first_not_of(" \t\r\n\f");
+  if (a == Text::npos) return Text();
+  size_t b = text.find_last_not_of(" \t\r\n\f");
+  return text.substr(a, b - a + 1);
+}
+
+// The declarations of a style attribute, in order: lower-case name, value.
+std::vector<std::pair<Text, Text>> ParseStyle(const Text& style) {
+  std::vector<std::pair<Text, Text>> out;
+  size_t i = 0;
+  while (i <= style.size()) {
+    size_t semi = style.find(';', i);
+    Text part = style.substr(i, semi == Text::npos ? Text::npos : semi - i);
+    size_t colon = part.find(':');
+    if (colon != Text::npos) {
+      Text name = htmltree::AsciiLower(Trimmed(part.substr(0, colon)));
+      Text value = Trimmed(part.substr(colon + 1));
+      if (!name.empty()) out.emplace_back(name, value);
+    }
+    if (semi == Text::npos) break;
+    i = semi + 1;
+  }
+  return out;
+}
+
+// Written back as the legacy engine writes them: "DISPLAY: none; COLOR: red".
+Text SerialiseStyle(const std::vector<std::pair<Text, Text>>& declarations) {
+  Text out;
+  for (const auto& [name, value] : declarations) {
+    if (!out.empty()) out += "; ";
+    out += htmltree::AsciiUpper(name) + ": " + value;
+  }
+  return out;
+}
+
+// Names handed out as member ids of style objects (lower case), valid for the process.
+DynamicNames& StyleNames() {
+  static DynamicNames names;
+  return names;
+}
+
+class Style final : public DispatchBase<IDispatch> {
+ public:
+  Style(Document* document, Node* node) : document_(document), node_(node) { document_->AddRef(); }
+
+ protected:
+  ~Style() override { document_->Release(); }
+  DISPID MemberId(const wchar_t* name) override {
+    if (SameName(name, L"cssText")) return kCssText;
+    if (!*name) return DISPID_UNKNOWN;
+    return StyleNames().IdOf(NarrowAscii(name));
+  }
+  HRESULT Get(DISPID id, const Args&, VARIANT* result) override {
+    if (id == kCssText) {
+      SetText(result, SerialiseStyle(ParseStyle(node_->GetAttribute("style"))));
+      return S_OK;
+    }
+    Text property;
+    if (!StyleNames().NameOf(id, property)) return DISP_E_MEMBERNOTFOUND;
+    Text css = CssNameOf(property);
+    Text value;
+    for (const auto& [name, v] : ParseStyle(node_->GetAttribute("style")))
+      if (name == css) value = v;  // the last declaration wins
+    SetText(result, value);
+    return S_OK;
+  }
+  HRESULT Put(DISPID id, const VARIANT& value) override {
+    Text text;
+    if (!Args::ToText(&value, text)) return DISP_E_TYPEMISMATCH;
+    std::vector<std::pair<Text, Text>> declarations;
+    if (id == kCssText) {
+      declarations = ParseStyle(text);
+    } else {
+      Text property;
+      if (!StyleNames().NameOf(id, property)) return DISP_E_MEMBERNOTFOUND;
+      Text css = CssNameOf(property);
+      text = Trimmed(text);
+      bool placed = false;
+      for (auto& d : ParseStyle(node_->GetAttribute("style"))) {
+        if (d.first == css) {
+          if (placed || text.empty()) continue;
+          d.second = text;
+          placed = true;
+        }
+        declarations.push_back(d);
+      }
+      if (!placed && !text.empty()) declarations.emplace_back(css, text);
+    }
+    if (declarations.empty()) node_->RemoveAttribute("style");
+    else node_->SetAttribute("style", SerialiseStyle(declarations));
+    document_->tree()->Changed();
+    return S_OK;
+  }
+
+ private:
+  Document* document_;
+  Node* node_;
+};
+
+// The document's window. Scripts never run in this view, so execScript always fails, and
+// popups (which only scripts' pages show) cannot be made.
+class Window final : public DispatchBase<IDispatch> {
+ public:
+  explicit Window(Document* document) : document_(document) { document_->AddRef(); }
+
+ protected:
+  ~Window() override { document_->Release(); }
+  DISPID MemberId(const wchar_t* name) override { return Lookup(kWindowMembers, name); }
+  HRESULT Get(DISPID id, const Args& args, VARIANT* result) override;
+
+ private:
+  Document* document_;
+};
+
+IDispatch* NewWindow(Document* document) { return new Window(document); }
+IDispatch* NewStyle(Document* document, Node* node) {
+  if (!node) return nullptr;
+  return new Style(document, node);
+}
+
+// Asks the view that shows the document to go to address (resolved against the document's
+// own). False when it cannot go: no view shows the document, or the address is a script.
+bool RequestNavigation(Document* document, const Text& address) {
+  Tree* tree = document->tree();
+  Text absolute = ResolveAddress(document->url(), Trimmed(address));
+  if (absolute.empty() || !tree->onNavigate) return false;
+  Text scheme = SchemeOf(absolute);
+  if (scheme == "javascript" || scheme == "vbscript") return false;
+  tree->onNavigate(tree->observer, absolute);
+  return true;
+}
+
+// A submission as the browser makes one with the GET method: the fields' query in place of the
+// action's own. The view can only fetch, so a form that posts cannot be sent from here.
+HRESULT SubmitForm(Document* document, Node* form, const Node* submitter = nullptr) {
+  if (!form) return E_FAIL;
+  if (htmltree::AsciiLower(Trimmed(form->GetAttribute("method"))) == "post") return E_NOTIMPL;
+  Text action = Trimmed(form->GetAttribute("action"));
+  Text target = ResolveAddress(document->url(), action);
+  size_t cut = target.find_first_of("?#");
+  if (cut != Text::npos) target.resize(cut);
+  target += '?';
+  target += FormQuery(form, submitter);
+  return RequestNavigation(document, target) ? S_OK : E_FAIL;
+}
+
+HRESULT Window::Get(DISPID id, const Args& args, VARIANT* result) {
+  switch (id) {
+    case kOwnerDocument:
+      document_->AddRef();
+      SetObject(result, static_cast<IHTMLDocument*>(document_));
+      return S_OK;
+    case kExecScript:
+    case kCreatePopup:
+      return E_NOTIMPL;
+    case kNavigate: {
+      Text address;
+      if (!args.TextAt(0, address)) return DISP_E_PARAMNOTOPTIONAL;
+      return RequestNavigation(document_, address) ? S_OK : E_FAIL;
+    }
+  }
+  return DISP_E_MEMBERNOTFOUND;
+}
+
+// What a click does when no script handles it: a link is followed, a check box toggles, a radio
+// button is checked, a submit button submits its form.
+HRESULT Click(Document* document, Node* node) {
+  Tree& tree = *document->tree();
+  if (node->Is("input")) {
+    Text type = InputType(node);
+    if (type == "checkbox") {
+      SetChecked(tree, node, !node->FindAttribute("checked"));
+      tree.Changed();
+    } else if (type == "radio") {
+      SetChecked(tree, node, true);
+      tree.Changed();
+    } else if (type == "submit" || type == "image") {
+      if (Node* form = FormOwner(node)) SubmitForm(document, form, node);
+    }
+    return S_OK;
+  }
+  if (node->Is("button")) {
+    Text type = htmltree::AsciiLower(node->GetAttribute("type"));
+    if (type.empty() || type == "submit")
+      if (Node* form = FormOwner(node)) SubmitForm(document, form, node);
+    return S_OK;
+  }
+  for (Node* n = node; n; n = n->parent) {  // a click inside a link follows it
+    if ((n->Is("a") || n->Is("area")) && n->FindAttribute("href")) {
+      Text href = n->GetAttribute("href");
+      if (!href.empty() && href[0] != '#') RequestNavigation(document, href);
+      break;
+    }
+  }
+  return S_OK;
+}
+
+// Replaces node with what markup parses to in its parent's place.
+HRESULT ReplaceNode(Tree& tree, Node* node, const Text& markup, bool asText) {
+  Node* parent = node->parent;
+  if (!parent || !parent->IsElement() || node == tree.Body()) return E_FAIL;
+  std::vector<Node*> replacement;
+  if (asText) {
+    if (!markup.empty()) {
+      Node* text = tree.NewNode(NodeKind::TextNode);
+      text->data = markup;
+      replacement.push_back(text);
+    }
+  } else {
+    Node* holder = tree.NewNode(NodeKind::Element, parent->name);
+    tree.SetInnerHtml(holder, markup);
+    replacement = holder->children;
+    Tree::RemoveChildren(holder);
+  }
+  auto& siblings = parent->children;
+  auto at = std::find(siblings.begin(), siblings.end(), node);
+  if (at == siblings.end()) return E_FAIL;
+  size_t index = size_t(at - siblings.begin());
+  siblings.erase(at);
+  node->parent = nullptr;
+  for (Node* n : replacement) n->parent = parent;
+  siblings.insert(siblings.begin() + long(index), replacement.begin(), replacement.end());
+  tree.Changed();
+  return S_OK;
+}
+
 HRESULT Document::Get(DISPID id, const Args& args, VARIANT* result) {
   Tree& tree = *tree_;
   switch (id) {
@@ -596,8 +1117,44 @@ HRESULT Document::Get(DISPID id, const Args& args, VARIANT* result) {
       SetObject(result, NewCollection(this, {}));
       return S_OK;
     case kParentWindow:
-    case kElementFromPoint:
+      SetObject(result, NewWindow(this));
+      return S_OK;
+    case kElementFromPoint:  // nothing is laid out, so no point has an element
+    case kSelection:         // nor can anything be selected
       SetNull(result);
+      return S_OK;
+    case kOpen:
+      // The page is replaced by what is written until close.
+      tree.Reset();
+      written_.clear();
+      open_ = true;
+      tree.Changed();
+      SetObject(result, static_cast<IHTMLDocument*>(this));
+      AddRef();
+      return S_OK;
+    case kWrite:
+    case kWriteln: {
+      if (!open_) {  // writing to a finished page opens it afresh, as the browser does
+        tree.Reset();
+        written_.clear();
+        open_ = true;
+      }
+      for (UINT i = 0; i < args.Count(); ++i) {
+        Text piece;
+        if (!args.TextAt(i, piece)) return DISP_E_TYPEMISMATCH;
+        written_ += piece;
+      }
+      if (id == kWriteln) written_ += "\r\n";
+      return S_OK;
+    }
+    case kClose:
+      if (open_) {
+        open_ = false;
+        Text markup;
+        markup.swap(written_);
+        htmltree::ParseDocument(tree, markup);
+        tree.Changed();
+      }
       return S_OK;
     case kCreateElement: {
       Text tag;
@@ -627,6 +1184,15 @@ HRESULT Element::Get(DISPID id, const Args& args, VARIANT* result) {
   Node* node = node_;
   if (id >= kReflectedFirst && id < kReflectedFirst + DISPID(sizeof kReflected / sizeof kReflected[0])) {
     const Reflected& r = kReflected[id - kReflectedFirst];
+    Text attribute = r.attribute;
+    if (attribute == "value") {
+      SetText(result, FieldValue(node));
+      return S_OK;
+    }
+    if (attribute == "text" && node->Is("option")) {
+      SetText(result, CollapsedText(node));
+      return S_OK;
+    }
     if (r.logical)
       SetLogical(result, node->FindAttribute(r.attribute) != nullptr);
     else
@@ -721,6 +1287,37 @@ HRESULT Element::Get(DISPID id, const Args& args, VARIANT* result) {
       document_->AddRef();
       SetObject(result, document_);
       return S_OK;
+    case kClick:
+      return Click(document_, node);
+    case kFocus:
+    case kBlur:
+      return S_OK;
+    case kStyle:
+      SetObject(result, NewStyle(document_, node));
+      return S_OK;
+    case kOptions:
+      if (!node->Is("select")) return DISP_E_MEMBERNOTFOUND;
+      SetObject(result, NewCollection(document_, OptionsOf(node)));
+      return S_OK;
+    case kSelectedIndex:
+      if (!node->Is("select")) return DISP_E_MEMBERNOTFOUND;
+      SetInt(result, SelectedIndexOf(node));
+      return S_OK;
+    case kSubmit:
+      if (!node->Is("form")) return DISP_E_MEMBERNOTFOUND;
+      return SubmitForm(document_, node);
+    case kFireEvent: {
+      // The event's handler is a script, which never runs here: firing an event that has one
+      // fails; one without a handler has nothing to run and is not cancelled.
+      Text event;
+      if (!args.TextAt(0, event)) return DISP_E_PARAMNOTOPTIONAL;
+      if (node->FindAttribute(htmltree::AsciiLower(event))) return E_NOTIMPL;
+      SetLogical(result, true);
+      return S_OK;
+    }
+    case kForm:
+      SetObject(result, NewElement(document_, FormOwner(node)));
+      return S_OK;
     case kSourceIndex: {
       long index = -1, i = 0;
       htmltree::FindElement(document_->tree()->Root(), [&](Node* n) {
@@ -740,7 +1337,35 @@ HRESULT Element::Put(DISPID id, const VARIANT& value) {
   Tree& tree = *document_->tree();
   if (id >= kReflectedFirst && id < kReflectedFirst + DISPID(sizeof kReflected / sizeof kReflected[0])) {
     const Reflected& r = kReflected[id - kReflectedFirst];
-    if (r.logical) {
+    Text attribute = r.attribute;
+    if (attribute == "value") {
+      Text text;
+      if (!Args::ToText(&value, text)) return DISP_E_TYPEMISMATCH;
+      SetFieldValue(tree, node, text);
+      return S_OK;
+    }
+    if (attribute == "text" && node->Is("option")) {
+      Text text;
+      if (!Args::ToText(&value, text)) return DISP_E_TYPEMISMATCH;
+      tree.SetInnerText(node, text);
+      return S_OK;
+    }
+    if (attribute == "checked") {
+      SetChecked(tree, node, Args::ToLogical(&value));
+    } else if (attribute == "selected" && node->Is("option")) {
+      Node* select = node->parent;
+      while (select && !select->Is("select")) select = select->parent;
+      bool on = Args::ToLogical(&value);
+      if (on && select && !select->FindAttribute("multiple")) {
+        std::vector<Node*> options = OptionsOf(select);
+        long index = long(std::find(options.begin(), options.end(), node) - options.begin());
+        SelectIndex(select, index);
+      } else if (on) {
+        node->SetAttribute("selected", Text());
+      } else {
+        node->RemoveAttribute("selected");
+      }
+    } else if (r.logical) {
       if (Args::ToLogical(&value)) node->SetAttribute(r.attribute, Text());
       else node->RemoveAttribute(r.attribute);
     } else {
@@ -775,6 +1400,24 @@ HRESULT Element::Put(DISPID id, const VARIANT& value) {
       if (!Args::ToText(&value, text)) return DISP_E_TYPEMISMATCH;
       tree.SetInnerText(node, text);
       return S_OK;
+    case kOuterHtml:
+    case kOuterText:
+      if (!Args::ToText(&value, text)) return DISP_E_TYPEMISMATCH;
+      return ReplaceNode(tree, node, text, id == kOuterText);
+    case kSelectedIndex: {
+      if (!node->Is("select")) return DISP_E_MEMBERNOTFOUND;
+      long index = -1;
+      if (!Args::ToIndex(&value, index)) return DISP_E_TYPEMISMATCH;
+      SelectIndex(node, index);
+      tree.Changed();
+      return S_OK;
+    }
+    case kStyle:  // element.style = "..." sets the declarations
+      if (!Args::ToText(&value, text)) return DISP_E_TYPEMISMATCH;
+      if (text.empty()) node->RemoveAttribute("style");
+      else node->SetAttribute("style", SerialiseStyle(ParseStyle(text)));
+      tree.Changed();
+      return S_OK;
   }
   return DISP_E_MEMBERNOTFOUND;
 }
@@ -784,6 +1427,40 @@ HRESULT Element::Put(DISPID id, const VARIANT& value) {
 IDispatch* CreateDocument(std::unique_ptr<Tree> tree, const Text& url) {
   if (!tree) tree = std::make_unique<Tree>();
   return static_cast<IHTMLDocument*>(new Document(std::move(tree), url));
+}
+
+Text ResolveAddress(const Text& base, const Text& address) {
+  if (!SchemeOf(address).empty()) return address;
+  Text scheme = SchemeOf(base);
+  if (scheme.empty()) return address;
+  // Where the base's path starts: after "scheme://authority", or after "scheme:".
+  size_t pathStart = scheme.size() + 1;
+  if (base.compare(pathStart, 2, "//") == 0) {
+    size_t slash = base.find('/', pathStart + 2);
+    size_t stop = base.find_first_of("?#", pathStart + 2);
+    if (slash == Text::npos || (stop != Text::npos && stop < slash)) slash = stop;
+    pathStart = slash == Text::npos ? base.size() : slash;
+    if (scheme == "file" && pathStart == scheme.size() + 3) {
+      // "file:///C:/x": the drive belongs to the root
+      size_t after = base.find('/', pathStart + 1);
+      if (base.size() > pathStart + 2 && base[pathStart + 2] == ':') pathStart = after == Text::npos ? base.size() : after;
+    }
+  }
+  Text origin = base.substr(0, pathStart);
+  if (address.empty()) return base.substr(0, base.find('#'));
+  if (address.compare(0, 2, "//") == 0) return scheme + ":" + address;
+  if (address[0] == '#') return base.substr(0, base.find('#')) + address;
+  Text basePath = base.substr(pathStart);
+  basePath = basePath.substr(0, basePath.find_first_of("?#"));
+  if (address[0] == '?') return origin + basePath + address;
+  Text joined;
+  if (address[0] == '/') {
+    joined = origin + address;
+  } else {
+    size_t slash = basePath.rfind('/');
+    joined = origin + (slash == Text::npos ? Text("/") : basePath.substr(0, slash + 1)) + address;
+  }
+  return RemoveDotSegments(joined, origin.size());
 }
 
 Tree* TreeOf(IDispatch* document) {

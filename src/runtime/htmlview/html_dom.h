@@ -21,6 +21,10 @@ IDispatch* CreateDocument(std::unique_ptr<htmltree::Tree> tree, const Text& url)
 // The tree behind a document made by CreateDocument, or null for any other object.
 htmltree::Tree* TreeOf(IDispatch* document);
 
+// address resolved against base, as a link's target is against its page ("../b.htm" on
+// "http://h/x/a.htm" is "http://h/b.htm"); an absolute address is returned as it is.
+Text ResolveAddress(const Text& base, const Text& address);
+
 // GBK text <-> BSTR (code page 936).
 BSTR ToBstr(const Text& text);
 Text FromBstr(BSTR text);

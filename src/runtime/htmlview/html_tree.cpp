@@ -817,6 +817,13 @@ Tree::Tree() {
   AppendChild(html, NewNode(NodeKind::Element, "head"));
 }
 
+void Tree::Reset() {
+  RemoveChildren(root_);
+  Node* html = NewNode(NodeKind::Element, "html");
+  AppendChild(root_, html);
+  AppendChild(html, NewNode(NodeKind::Element, "head"));
+}
+
 Node* Tree::NewNode(NodeKind kind, const Text& name) {
   nodes_.emplace_back();
   Node* node = &nodes_.back();

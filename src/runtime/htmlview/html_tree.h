@@ -75,7 +75,12 @@ class Tree {
   }
   unsigned version = 0;
   void (*onChange)(void* observer) = nullptr;
+  // A link followed, a form submitted or window.navigate called: the page asks the view
+  // showing it to go to an absolute address. Null when no view shows the tree.
+  void (*onNavigate)(void* observer, const Text& address) = nullptr;
   void* observer = nullptr;
+  // Empties the document to a bare HTML with a HEAD (document.open).
+  void Reset();
 
  private:
   std::deque<Node> nodes_;
