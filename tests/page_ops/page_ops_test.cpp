@@ -85,6 +85,33 @@ TEST_F(PageOps, ClickLinkByIdClicksAnyElement) {
   ASSERT_TRUE(Show(kPage));
   EXPECT_TRUE(automation_.ClickLink("box", Mode::ById));  // a div: clicked, nothing followed
   EXPECT_TRUE(automation_.ClickButton("plain", Mode::ById));
+  EXPECT_FALSE(builtIn_->IsLoading());
+  // A check box clicked by name toggles, as a person's click would.
+  EXPECT_TRUE(automation_.ClickButton("keep", Mode::ByName));
+  EXPECT_FALSE(automation_.GetCheckBoxGroup("keep").IsChecked(1));
+  EXPECT_TRUE(automation_.ClickLink("drop", Mode::ByName));
+  EXPECT_TRUE(automation_.GetCheckBoxGroup("drop").IsChecked(1));
+}
+
+TEST_F(PageOps, ScriptAndFragmentLinksAreNotFollowed) {
+  ASSERT_TRUE(Show("<a id=js href=\"javascript:go()\">js</a><a id=frag href=\"#top\">top</a>"
+                   "<a id=real href=\"/go/real\"><b id=inside>real</b></a>"));
+  EXPECT_TRUE(automation_.ClickLink("js", Mode::ById));
+  EXPECT_TRUE(automation_.ClickLink("frag", Mode::ById));
+  EXPECT_FALSE(builtIn_->IsLoading());  // a navigation starts at once, so none was started
+  EXPECT_TRUE(automation_.ClickLink("inside", Mode::ById));  // a click inside a link follows it
+  EXPECT_TRUE(builtIn_->IsLoading());
+  EXPECT_TRUE(Requested("/go/real"));
+}
+
+TEST_F(PageOps, PageNoLongerShownCannotBeSubmitted) {
+  ASSERT_TRUE(Show(kPage));
+  WebPageAutomation onOldPage = automation_;
+  ASSERT_TRUE(Show("<p>another page</p>"));
+  ASSERT_FALSE(IsEmptyObject(onOldPage.GetForm("Login", Coll::ByName)));
+  EXPECT_FALSE(onOldPage.SubmitForm("Login", Coll::ByName));
+  EXPECT_TRUE(onOldPage.ClickLink("first", Mode::ById));  // the click itself still happens
+  EXPECT_FALSE(builtIn_->IsLoading());
 }
 
 TEST_F(PageOps, ClickButtonCountsOnlyButtonInputs) {
