@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "automation/fake_browser.h"
+#include "helpers/gui.h"
 #include "page_ops/page_fixture.h"
 #include "runtime/htmlview/html_dom.h"
 #include "web/browser_launch.h"
@@ -309,14 +310,60 @@ TEST_F(PageOps, ScriptOperationsReportFailureInTheBuiltInView) {
   EXPECT_FALSE(automation_.RunScript("x = 1"));
   EXPECT_FALSE(automation_.RunScript("x = 1;", "JScript"));
   EXPECT_FALSE(automation_.SuppressScriptDialogs());
-  EXPECT_TRUE(IsEmptyObject(automation_.ShowPopup(1, 2, 30, 40, "<b>hi</b>")));
-  automation_.HidePopup(AutomationObject());
   // An event with a handler would run a script: firing it fails. One without has nothing to run.
   EXPECT_FALSE(automation_.FireEvent(automation_.GetElement("handled", Mode::ById), "onclick"));
   EXPECT_TRUE(automation_.FireEvent(automation_.GetElement("box", Mode::ById), "onclick"));
   // A script address is not followed.
   automation_.Navigate("javascript:alert(1)");
   EXPECT_FALSE(builtIn_->IsLoading());
+}
+
+TEST_F(PageOps, PopupShowsItsBodyInsideItsBorderAndHides) {
+  ASSERT_TRUE(Show(kPage));
+  AutomationObject popup = automation_.ShowPopup(100, 120, 200, 60, "<b>hi</b> there", RGB(255, 0, 0), 3,
+                                                 RGB(0, 255, 0));
+  ASSERT_FALSE(IsEmptyObject(popup));
+  AutomationObject body = GetObjectMember(GetObjectMember(popup, "document"), "body");
+  EXPECT_EQ(GetTextMember(body, "innerHTML"), "<B>hi</B> there");
+  AutomationObject style = GetObjectMember(body, "style");
+  EXPECT_EQ(GetTextMember(style, "backgroundColor"), "FF0000");
+  EXPECT_EQ(GetTextMember(style, "border"), "solid 00FF00 3px");
+
+  HWND window = FindWindowExA(nullptr, nullptr, "FablewickHtmlPopup", nullptr);
+  ASSERT_NE(window, nullptr);
+  RECT rect = {};
+  GetWindowRect(window, &rect);
+  EXPECT_EQ(rect.left, 100);
+  EXPECT_EQ(rect.top, 120);
+  EXPECT_EQ(rect.right - rect.left, 200);
+  EXPECT_EQ(rect.bottom - rect.top, 60);
+  EXPECT_TRUE(IsWindowVisible(window));
+  EXPECT_TRUE(GetNumberMember(popup, "isOpen") != 0);
+  EXPECT_TRUE(testgui::PumpUntil([&] { return testgui::ClientPixel(window, 190, 50) == RGB(255, 0, 0); }));
+  EXPECT_EQ(testgui::ClientPixel(window, 0, 0), RGB(0, 255, 0));
+  EXPECT_EQ(testgui::ClientPixel(window, 2, 30), RGB(0, 255, 0));
+  EXPECT_EQ(testgui::ClientPixel(window, 3, 30), RGB(255, 0, 0));
+
+  automation_.HidePopup(popup);
+  EXPECT_FALSE(IsWindowVisible(window));
+  EXPECT_FALSE(GetNumberMember(popup, "isOpen") != 0);
+  popup.Release();  // the last reference: the popup goes
+  EXPECT_FALSE(IsWindow(window));
+
+  // The defaults: white inside a one-pixel silver border.
+  AutomationObject plain = automation_.ShowPopup(10, 10, 50, 30, "x");
+  HWND plainWindow = FindWindowExA(nullptr, nullptr, "FablewickHtmlPopup", nullptr);
+  ASSERT_NE(plainWindow, nullptr);
+  EXPECT_TRUE(testgui::PumpUntil([&] { return testgui::ClientPixel(plainWindow, 45, 25) == RGB(255, 255, 255); }));
+  EXPECT_EQ(testgui::ClientPixel(plainWindow, 0, 15), RGB(192, 192, 192));
+  EXPECT_EQ(testgui::ClientPixel(plainWindow, 1, 15), RGB(255, 255, 255));
+
+  // Nothing is laid out, so a popup cannot be placed against an element: it is not shown.
+  AutomationObject anchored =
+      automation_.ShowPopup(1, 2, 30, 40, "y", std::nullopt, std::nullopt, std::nullopt,
+                            automation_.GetElement("box", Mode::ById));
+  ASSERT_FALSE(IsEmptyObject(anchored));
+  EXPECT_FALSE(GetNumberMember(anchored, "isOpen") != 0);
 }
 
 // ---- nothing attached ----

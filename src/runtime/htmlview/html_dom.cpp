@@ -1,5 +1,7 @@
 #include "runtime/htmlview/html_dom.h"
 
+#include "runtime/htmlview/popup_window.h"
+
 #include <mshtml.h>
 #include <oleauto.h>
 
@@ -101,6 +103,9 @@ enum Member : DISPID {
   kCreatePopup,
   kCssText,
   kNameMember,
+  kShow,
+  kHide,
+  kIsOpen,
   kFrameElement,
   kReflectedFirst = 1000,  // element properties that mirror an attribute
   kDynamicFirst = 100000,  // any other attribute of an element, by name
@@ -165,6 +170,10 @@ const MemberName kElementMembers[] = {
 const MemberName kWindowMembers[] = {
     {L"document", kOwnerDocument}, {L"execScript", kExecScript}, {L"navigate", kNavigate},
     {L"createPopup", kCreatePopup},
+};
+
+const MemberName kPopupMembers[] = {
+    {L"document", kOwnerDocument}, {L"show", kShow}, {L"hide", kHide}, {L"isOpen", kIsOpen},
 };
 
 const MemberName kFrameWindowMembers[] = {
@@ -903,8 +912,7 @@ class Style final : public DispatchBase<IDispatch> {
   Node* node_;
 };
 
-// The document's window. Scripts never run in this view, so execScript always fails, and
-// popups (which only scripts' pages show) cannot be made.
+// The document's window. Scripts never run in this view, so execScript always fails.
 class Window final : public DispatchBase<IDispatch> {
  public:
   explicit Window(Document* document) : document_(document) { document_->AddRef(); }
@@ -987,6 +995,58 @@ HRESULT SubmitForm(Document* document, Node* form, const Node* submitter = nullp
   return RequestNavigation(document, target) ? S_OK : E_FAIL;
 }
 
+// window.createPopup's popup: a document of its own with an empty body, shown in a top-most
+// window of its own. It goes when its last reference does.
+class Popup final : public DispatchBase<IDispatch> {
+ public:
+  Popup() {
+    auto tree = std::make_unique<Tree>();
+    Tree::AppendChild(tree->DocumentElement(), tree->NewNode(NodeKind::Element, "body"));
+    document_ = new Document(std::move(tree), "about:blank");
+    window_ = std::make_unique<htmlview::PopupWindow>(document_->tree());
+  }
+
+ protected:
+  ~Popup() override {
+    window_.reset();  // first: it watches the document's tree
+    document_->Release();
+  }
+  DISPID MemberId(const wchar_t* name) override { return Lookup(kPopupMembers, name); }
+  HRESULT Get(DISPID id, const Args& args, VARIANT* result) override {
+    switch (id) {
+      case kOwnerDocument:
+        document_->AddRef();
+        SetObject(result, static_cast<IHTMLDocument*>(document_));
+        return S_OK;
+      case kShow: {
+        long where[4] = {};
+        for (UINT i = 0; i < 4; ++i) {
+          const VARIANT* v = args.At(i);
+          if (!v || !Args::ToIndex(v, where[i])) return DISP_E_PARAMNOTOPTIONAL;
+        }
+        // Placing a popup against an element needs the element's place on screen, and nothing
+        // is laid out here.
+        if (const VARIANT* anchor = args.At(4)) {
+          bool given = (anchor->vt == VT_DISPATCH && anchor->pdispVal) || (anchor->vt == VT_UNKNOWN && anchor->punkVal);
+          if (given) return E_NOTIMPL;
+        }
+        return window_->Show(int(where[0]), int(where[1]), int(where[2]), int(where[3])) ? S_OK : E_FAIL;
+      }
+      case kHide:
+        window_->Hide();
+        return S_OK;
+      case kIsOpen:
+        SetLogical(result, window_->IsOpen());
+        return S_OK;
+    }
+    return DISP_E_MEMBERNOTFOUND;
+  }
+
+ private:
+  Document* document_ = nullptr;
+  std::unique_ptr<htmlview::PopupWindow> window_;
+};
+
 HRESULT Window::Get(DISPID id, const Args& args, VARIANT* result) {
   switch (id) {
     case kOwnerDocument:
@@ -994,8 +1054,10 @@ HRESULT Window::Get(DISPID id, const Args& args, VARIANT* result) {
       SetObject(result, static_cast<IHTMLDocument*>(document_));
       return S_OK;
     case kExecScript:
-    case kCreatePopup:
       return E_NOTIMPL;
+    case kCreatePopup:
+      SetObject(result, new Popup());
+      return S_OK;
     case kNavigate: {
       Text address;
       if (!args.TextAt(0, address)) return DISP_E_PARAMNOTOPTIONAL;
@@ -1477,6 +1539,13 @@ HRESULT Element::Put(DISPID id, const VARIANT& value) {
 IDispatch* CreateDocument(std::unique_ptr<Tree> tree, const Text& url) {
   if (!tree) tree = std::make_unique<Tree>();
   return static_cast<IHTMLDocument*>(new Document(std::move(tree), url));
+}
+
+Text StyleDeclaration(const Text& style, const Text& cssName) {
+  Text value;
+  for (const auto& [name, v] : ParseStyle(style))
+    if (name == cssName) value = v;  // the last declaration wins
+  return value;
 }
 
 Text ResolveAddress(const Text& base, const Text& address) {

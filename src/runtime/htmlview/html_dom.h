@@ -25,6 +25,10 @@ htmltree::Tree* TreeOf(IDispatch* document);
 // "http://h/x/a.htm" is "http://h/b.htm"); an absolute address is returned as it is.
 Text ResolveAddress(const Text& base, const Text& address);
 
+// The value of one declaration (lower-case property name, "background-color") in a style
+// attribute's text; empty when it has none.
+Text StyleDeclaration(const Text& style, const Text& cssName);
+
 // GBK text <-> BSTR (code page 936).
 BSTR ToBstr(const Text& text);
 Text FromBstr(BSTR text);
