@@ -244,7 +244,7 @@ TEST_F(PageOps, DocumentReadsAndLookups) {
   EXPECT_EQ(GetNumberMember(automation_.GetElementsByTagName("a"), "length"), 4);
   EXPECT_EQ(GetNumberMember(automation_.GetElementsByTagName("INPUT"), "length"), 12);
   EXPECT_EQ(GetTextMember(automation_.GetElement("second", Mode::ByName), "tagName"), "A");
-  // No frames, no selection and no layout in the built-in view.
+  // No frames here, and no selection or layout in the built-in view.
   EXPECT_EQ(automation_.GetFrameCount(), 0);
   EXPECT_TRUE(IsEmptyObject(automation_.GetFrame("x", Coll::ByName)));
   EXPECT_TRUE(IsEmptyObject(automation_.GetFrame("1", Coll::ByOrdinal)));
@@ -253,6 +253,34 @@ TEST_F(PageOps, DocumentReadsAndLookups) {
   EXPECT_EQ(automation_.GetSelection(true), "");
   automation_.PasteHtml("<b>x</b>");
   EXPECT_TRUE(IsEmptyObject(automation_.ElementFromPoint(5, 5)));
+}
+
+TEST_F(PageOps, FramesAreFoundByNameIgnoringCaseAndByPosition) {
+  ASSERT_TRUE(Show("<p>frames</p><iframe name=Top id=t1 src=\"/go/a\"></iframe><div><iframe name=side></iframe></div>"));
+  EXPECT_EQ(automation_.GetFrameCount(), 2);
+  struct Case {
+    const char* identifier;
+    int mode;
+    const char* name;  // of the frame found; empty: none
+  } cases[] = {
+      {"top", 0, "Top"}, {"TOP", 0, "Top"}, {"Side", 0, "side"}, {"to", 0, ""},
+      {"1", 2, "Top"},   {"2", 2, "side"},  {"3", 2, ""},        {"0", 2, ""},
+      {"t1", 1, ""},  // a frame's window has no id
+      {"top", 4, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.identifier) + " mode " + std::to_string(c.mode));
+    AutomationObject frame = automation_.GetFrame(c.identifier, Coll(c.mode));
+    EXPECT_EQ(IsEmptyObject(frame), !*c.name);
+    EXPECT_EQ(GetTextMember(frame, "name"), c.name);
+    AutomationObject element = automation_.GetFrameElement(c.identifier, Coll(c.mode));
+    EXPECT_EQ(GetTextMember(element, "tagName"), *c.name ? "IFRAME" : "");
+    EXPECT_EQ(GetTextMember(element, "name"), c.name);
+  }
+  // Frames are not loaded here: a frame has no document and runs no script.
+  AutomationObject top = automation_.GetFrame("top", Coll::ByName);
+  EXPECT_TRUE(IsEmptyObject(GetObjectMember(top, "document")));
+  EXPECT_FALSE(CallMethodSucceeded(top, "execScript", {AutomationArg("x"), AutomationArg("JScript")}));
 }
 
 TEST_F(PageOps, WriteDocumentReplacesThePage) {

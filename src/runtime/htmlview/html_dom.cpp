@@ -100,6 +100,8 @@ enum Member : DISPID {
   kNavigate,
   kCreatePopup,
   kCssText,
+  kNameMember,
+  kFrameElement,
   kReflectedFirst = 1000,  // element properties that mirror an attribute
   kDynamicFirst = 100000,  // any other attribute of an element, by name
 };
@@ -163,6 +165,11 @@ const MemberName kElementMembers[] = {
 const MemberName kWindowMembers[] = {
     {L"document", kOwnerDocument}, {L"execScript", kExecScript}, {L"navigate", kNavigate},
     {L"createPopup", kCreatePopup},
+};
+
+const MemberName kFrameWindowMembers[] = {
+    {L"name", kNameMember},          {L"frameElement", kFrameElement}, {L"document", kOwnerDocument},
+    {L"execScript", kExecScript},    {L"navigate", kNavigate},         {L"createPopup", kCreatePopup},
 };
 
 const MemberName kCollectionMembers[] = {
@@ -436,6 +443,7 @@ class Document final : public DispatchBase<IHTMLDocument> {
 
 IDispatch* NewElement(Document* document, Node* node);
 IDispatch* NewWindow(Document* document);
+IDispatch* NewFrameWindow(Document* document, Node* frame);
 IDispatch* NewStyle(Document* document, Node* node);
 IDispatch* NewCollection(Document* document, std::vector<Node*> nodes);
 
@@ -467,8 +475,10 @@ class Element final : public DispatchBase<IDispatch> {
 
 class Collection final : public DispatchBase<IDispatch> {
  public:
-  Collection(Document* document, std::vector<Node*> nodes)
-      : document_(document), nodes_(std::move(nodes)) {
+  // make gives the object an entry stands for: its element, or for frames the frame's window.
+  using Maker = IDispatch* (*)(Document* document, Node* node);
+  Collection(Document* document, std::vector<Node*> nodes, Maker make = &NewElement)
+      : document_(document), nodes_(std::move(nodes)), make_(make) {
     document_->AddRef();
   }
 
@@ -484,20 +494,20 @@ class Collection final : public DispatchBase<IDispatch> {
       case kNamedItem: {
         const VARIANT* key = args.At(0);
         if (!key) {  // no position: the first entry
-          SetObject(result, nodes_.empty() ? nullptr : NewElement(document_, nodes_[0]));
+          SetObject(result, nodes_.empty() ? nullptr : make_(document_, nodes_[0]));
           return S_OK;
         }
         long index = 0;
         if (id == kItem && Args::ToIndex(key, index)) {
           bool inRange = index >= 0 && size_t(index) < nodes_.size();
-          SetObject(result, inRange ? NewElement(document_, nodes_[size_t(index)]) : nullptr);
+          SetObject(result, inRange ? make_(document_, nodes_[size_t(index)]) : nullptr);
           return S_OK;
         }
         Text name;
         if (!Args::ToText(key, name)) return DISP_E_TYPEMISMATCH;
         for (Node* node : nodes_) {
           if (node->GetAttribute("id") == name || node->GetAttribute("name") == name) {
-            SetObject(result, NewElement(document_, node));
+            SetObject(result, make_(document_, node));
             return S_OK;
           }
         }
@@ -521,6 +531,7 @@ class Collection final : public DispatchBase<IDispatch> {
  private:
   Document* document_;
   std::vector<Node*> nodes_;
+  Maker make_;
 };
 
 IDispatch* NewElement(Document* document, Node* node) {
@@ -907,7 +918,44 @@ class Window final : public DispatchBase<IDispatch> {
   Document* document_;
 };
 
+// A frame's window. Frames are not loaded in this view: the window tells its name and its
+// element, and has no document.
+class FrameWindow final : public DispatchBase<IDispatch> {
+ public:
+  FrameWindow(Document* document, Node* frame) : document_(document), frame_(frame) { document_->AddRef(); }
+
+ protected:
+  ~FrameWindow() override { document_->Release(); }
+  DISPID MemberId(const wchar_t* name) override { return Lookup(kFrameWindowMembers, name); }
+  HRESULT Get(DISPID id, const Args&, VARIANT* result) override {
+    switch (id) {
+      case kNameMember:
+        SetText(result, frame_->GetAttribute("name"));
+        return S_OK;
+      case kFrameElement:
+        SetObject(result, NewElement(document_, frame_));
+        return S_OK;
+      case kOwnerDocument:
+        SetNull(result);
+        return S_OK;
+      case kExecScript:
+      case kNavigate:
+      case kCreatePopup:
+        return E_NOTIMPL;
+    }
+    return DISP_E_MEMBERNOTFOUND;
+  }
+
+ private:
+  Document* document_;
+  Node* frame_;
+};
+
 IDispatch* NewWindow(Document* document) { return new Window(document); }
+IDispatch* NewFrameWindow(Document* document, Node* frame) {
+  if (!frame) return nullptr;
+  return new FrameWindow(document, frame);
+}
 IDispatch* NewStyle(Document* document, Node* node) {
   if (!node) return nullptr;
   return new Style(document, node);
@@ -1113,8 +1161,10 @@ HRESULT Document::Get(DISPID id, const Args& args, VARIANT* result) {
                   return n->name == "a" && n->FindAttribute("name");
                 })));
       return S_OK;
-    case kFrames:  // no frames are loaded
-      SetObject(result, NewCollection(this, {}));
+    case kFrames:  // the page's frames, as windows
+      SetObject(result, new Collection(this, ElementsWhere(tree.Root(), [](const Node* n) {
+                  return n->name == "iframe" || n->name == "frame";
+                }), &NewFrameWindow));
       return S_OK;
     case kParentWindow:
       SetObject(result, NewWindow(this));
