@@ -182,10 +182,21 @@ TEST_F(PageOps, FormLookupsCompareExactly) {
   EXPECT_TRUE(Requested("/go/f3?"));  // a submission sends no submit button it did not click
 }
 
-TEST_F(PageOps, PostedFormCannotBeSubmittedByTheBuiltInView) {
+TEST_F(PageOps, PostedFormSendsItsFieldsAsTheBody) {
   ASSERT_TRUE(Show(kPage));
-  ASSERT_FALSE(IsEmptyObject(automation_.GetForm("posted", Coll::ByName)));
-  EXPECT_FALSE(automation_.SubmitForm("posted", Coll::ByName));
+  ASSERT_TRUE(automation_.SetElementValue("q", Mode::ByName, "a b&c"));
+  EXPECT_TRUE(automation_.SubmitForm("posted", Coll::ByName));
+  ASSERT_TRUE(Requested("/go/posted"));
+  for (const HttpTestRequest& r : server_.Requests()) {
+    if (r.target != "/go/posted") continue;
+    EXPECT_EQ(r.method, "POST");
+    EXPECT_EQ(r.body, "q=a+b%26c");
+    EXPECT_EQ(r.Header("content-type"), "application/x-www-form-urlencoded");
+  }
+  // The answer is the page the view shows next.
+  ASSERT_TRUE(viewtest::PumpUntil([&] { return loads_ >= 2 && !builtIn_->IsLoading(); }));
+  EXPECT_EQ(automation_.Attach(std::nullopt, view_->Window()), true);
+  EXPECT_EQ(automation_.GetPageText("innerText").find("posted"), 0u);
 }
 
 // ---- element text, markup and visibility ----

@@ -977,23 +977,28 @@ IDispatch* NewStyle(Document* document, Node* node) {
 
 // Asks the view that shows the document to go to address (resolved against the document's
 // own). False when it cannot go: no view shows the document, or the address is a script.
-bool RequestNavigation(Document* document, const Text& address) {
+bool RequestNavigation(Document* document, const Text& address, const Text* form = nullptr) {
   Tree* tree = document->tree();
   Text absolute = ResolveAddress(document->url(), Trimmed(address));
   if (absolute.empty() || !tree->onNavigate) return false;
   Text scheme = SchemeOf(absolute);
   if (scheme == "javascript" || scheme == "vbscript") return false;
-  tree->onNavigate(tree->observer, absolute);
+  if (form && scheme != "http" && scheme != "https") return false;  // only a web server takes a form
+  tree->onNavigate(tree->observer, absolute, form);
   return true;
 }
 
-// A submission as the browser makes one with the GET method: the fields' query in place of the
-// action's own. The view can only fetch, so a form that posts cannot be sent from here.
+// A submission as the browser makes one: with the GET method the fields' query in place of
+// the action's own, with POST the fields as the request's body.
 HRESULT SubmitForm(Document* document, Node* form, const Node* submitter = nullptr) {
   if (!form) return E_FAIL;
-  if (htmltree::AsciiLower(Trimmed(form->GetAttribute("method"))) == "post") return E_NOTIMPL;
   Text action = Trimmed(form->GetAttribute("action"));
   Text target = ResolveAddress(document->url(), action);
+  if (htmltree::AsciiLower(Trimmed(form->GetAttribute("method"))) == "post") {
+    target = target.substr(0, target.find('#'));
+    Text fields = FormQuery(form, submitter);
+    return RequestNavigation(document, target, &fields) ? S_OK : E_FAIL;
+  }
   size_t cut = target.find_first_of("?#");
   if (cut != Text::npos) target.resize(cut);
   target += '?';

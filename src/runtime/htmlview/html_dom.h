@@ -8,7 +8,7 @@
 // Beside reading and editing the tree, the model does what the page operations need: form
 // fields (value, checked, selectedIndex, options), styles, clicks with their default actions
 // (a link is followed and a form submitted through the tree's onNavigate, so they load in the
-// view showing the page; only GET submissions can be sent), document open/write/close, the
+// view showing the page), document open/write/close, the
 // page's frames as windows (not loaded: a name and an element), and window.createPopup. Page
 // scripts never run: execScript fails, and so does firing an event that has a handler.
 #pragma once
