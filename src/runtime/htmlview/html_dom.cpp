@@ -641,6 +641,12 @@ Text CollapsedText(const Node* node) {
   return out;
 }
 
+// A logical attribute switched on, written as the legacy engine writes it: bare ("checked").
+void SetFlag(Node* node, const char* name) {
+  if (node->FindAttribute(name)) return;
+  node->attributes.push_back({name, Text(), false});
+}
+
 Node* FormOwner(Node* node) {
   for (Node* n = node ? node->parent : nullptr; n; n = n->parent)
     if (n->Is("form")) return n;
@@ -673,7 +679,7 @@ long SelectedIndexOf(const Node* select) {
 void SelectIndex(Node* select, long index) {
   std::vector<Node*> options = OptionsOf(select);
   for (size_t i = 0; i < options.size(); ++i) {
-    if (long(i) == index) options[i]->SetAttribute("selected", Text());
+    if (long(i) == index) SetFlag(options[i], "selected");
     else options[i]->RemoveAttribute("selected");
   }
 }
@@ -722,7 +728,7 @@ void SetChecked(Tree& tree, Node* node, bool checked) {
     node->RemoveAttribute("checked");
     return;
   }
-  node->SetAttribute("checked", Text());
+  SetFlag(node, "checked");
   if (!node->Is("input") || InputType(node) != "radio") return;
   Text name = node->GetAttribute("name");
   if (name.empty()) return;
@@ -1241,8 +1247,8 @@ HRESULT Document::Get(DISPID id, const Args& args, VARIANT* result) {
       written_.clear();
       open_ = true;
       tree.Changed();
+      AddRef();  // before SetObject, which releases it again when no result is wanted
       SetObject(result, static_cast<IHTMLDocument*>(this));
-      AddRef();
       return S_OK;
     case kWrite:
     case kWriteln: {
@@ -1473,12 +1479,12 @@ HRESULT Element::Put(DISPID id, const VARIANT& value) {
         long index = long(std::find(options.begin(), options.end(), node) - options.begin());
         SelectIndex(select, index);
       } else if (on) {
-        node->SetAttribute("selected", Text());
+        SetFlag(node, "selected");
       } else {
         node->RemoveAttribute("selected");
       }
     } else if (r.logical) {
-      if (Args::ToLogical(&value)) node->SetAttribute(r.attribute, Text());
+      if (Args::ToLogical(&value)) SetFlag(node, r.attribute);
       else node->RemoveAttribute(r.attribute);
     } else {
       Text text;
