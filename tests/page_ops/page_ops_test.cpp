@@ -7,6 +7,7 @@
 
 #include "automation/fake_browser.h"
 #include "helpers/gui.h"
+#include "helpers/test_env.h"
 #include "page_ops/page_fixture.h"
 #include "runtime/htmlview/html_dom.h"
 #include "web/browser_launch.h"
@@ -354,6 +355,7 @@ TEST_F(PageOps, PopupShowsItsBodyInsideItsBorderAndHides) {
   EXPECT_EQ(testgui::ClientPixel(window, 0, 0), RGB(0, 255, 0));
   EXPECT_EQ(testgui::ClientPixel(window, 2, 30), RGB(0, 255, 0));
   EXPECT_EQ(testgui::ClientPixel(window, 3, 30), RGB(255, 0, 0));
+  testgui::SaveWindowPng(window, testenv::ScreenshotDir() + "/page_ops_popup.png");  // for people to look at
 
   automation_.HidePopup(popup);
   EXPECT_FALSE(IsWindowVisible(window));
