@@ -22,6 +22,7 @@ class PageFixture : public testing::Test {
     OleInitialize(nullptr);
     // Every other address answers a small page, so the requests a click causes are recorded.
     server_.Route("GET", "/go/*", HttpTestServer::Reply{200, "text/html", "<p>landed</p>"});
+    server_.Route("POST", "/go/*", HttpTestServer::Reply{200, "text/html", "<p>posted</p>"});
     ASSERT_TRUE(server_.Start(0));
     view_ = HtmlView::Create(viewtest::HostWindow::Shared(), 0, 0, 400, 300, true, &PageFixture::OnLoaded, this);
     ASSERT_NE(view_, nullptr);

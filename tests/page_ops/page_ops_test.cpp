@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "automation/fake_browser.h"
+#include "helpers/gui.h"
 #include "page_ops/page_fixture.h"
 #include "runtime/htmlview/html_dom.h"
 #include "web/browser_launch.h"
@@ -85,6 +86,33 @@ TEST_F(PageOps, ClickLinkByIdClicksAnyElement) {
   ASSERT_TRUE(Show(kPage));
   EXPECT_TRUE(automation_.ClickLink("box", Mode::ById));  // a div: clicked, nothing followed
   EXPECT_TRUE(automation_.ClickButton("plain", Mode::ById));
+  EXPECT_FALSE(builtIn_->IsLoading());
+  // A check box clicked by name toggles, as a person's click would.
+  EXPECT_TRUE(automation_.ClickButton("keep", Mode::ByName));
+  EXPECT_FALSE(automation_.GetCheckBoxGroup("keep").IsChecked(1));
+  EXPECT_TRUE(automation_.ClickLink("drop", Mode::ByName));
+  EXPECT_TRUE(automation_.GetCheckBoxGroup("drop").IsChecked(1));
+}
+
+TEST_F(PageOps, ScriptAndFragmentLinksAreNotFollowed) {
+  ASSERT_TRUE(Show("<a id=js href=\"javascript:go()\">js</a><a id=frag href=\"#top\">top</a>"
+                   "<a id=real href=\"/go/real\"><b id=inside>real</b></a>"));
+  EXPECT_TRUE(automation_.ClickLink("js", Mode::ById));
+  EXPECT_TRUE(automation_.ClickLink("frag", Mode::ById));
+  EXPECT_FALSE(builtIn_->IsLoading());  // a navigation starts at once, so none was started
+  EXPECT_TRUE(automation_.ClickLink("inside", Mode::ById));  // a click inside a link follows it
+  EXPECT_TRUE(builtIn_->IsLoading());
+  EXPECT_TRUE(Requested("/go/real"));
+}
+
+TEST_F(PageOps, PageNoLongerShownCannotBeSubmitted) {
+  ASSERT_TRUE(Show(kPage));
+  WebPageAutomation onOldPage = automation_;
+  ASSERT_TRUE(Show("<p>another page</p>"));
+  ASSERT_FALSE(IsEmptyObject(onOldPage.GetForm("Login", Coll::ByName)));
+  EXPECT_FALSE(onOldPage.SubmitForm("Login", Coll::ByName));
+  EXPECT_TRUE(onOldPage.ClickLink("first", Mode::ById));  // the click itself still happens
+  EXPECT_FALSE(builtIn_->IsLoading());
 }
 
 TEST_F(PageOps, ClickButtonCountsOnlyButtonInputs) {
@@ -154,10 +182,21 @@ TEST_F(PageOps, FormLookupsCompareExactly) {
   EXPECT_TRUE(Requested("/go/f3?"));  // a submission sends no submit button it did not click
 }
 
-TEST_F(PageOps, PostedFormCannotBeSubmittedByTheBuiltInView) {
+TEST_F(PageOps, PostedFormSendsItsFieldsAsTheBody) {
   ASSERT_TRUE(Show(kPage));
-  ASSERT_FALSE(IsEmptyObject(automation_.GetForm("posted", Coll::ByName)));
-  EXPECT_FALSE(automation_.SubmitForm("posted", Coll::ByName));
+  ASSERT_TRUE(automation_.SetElementValue("q", Mode::ByName, "a b&c"));
+  EXPECT_TRUE(automation_.SubmitForm("posted", Coll::ByName));
+  ASSERT_TRUE(Requested("/go/posted"));
+  for (const HttpTestRequest& r : server_.Requests()) {
+    if (r.target != "/go/posted") continue;
+    EXPECT_EQ(r.method, "POST");
+    EXPECT_EQ(r.body, "q=a+b%26c");
+    EXPECT_EQ(r.Header("content-type"), "application/x-www-form-urlencoded");
+  }
+  // The answer is the page the view shows next.
+  ASSERT_TRUE(viewtest::PumpUntil([&] { return loads_ >= 2 && !builtIn_->IsLoading(); }));
+  EXPECT_EQ(automation_.Attach(std::nullopt, view_->Window()), true);
+  EXPECT_EQ(automation_.GetPageText("innerText").find("posted"), 0u);
 }
 
 // ---- element text, markup and visibility ----
@@ -217,7 +256,7 @@ TEST_F(PageOps, DocumentReadsAndLookups) {
   EXPECT_EQ(GetNumberMember(automation_.GetElementsByTagName("a"), "length"), 4);
   EXPECT_EQ(GetNumberMember(automation_.GetElementsByTagName("INPUT"), "length"), 12);
   EXPECT_EQ(GetTextMember(automation_.GetElement("second", Mode::ByName), "tagName"), "A");
-  // No frames, no selection and no layout in the built-in view.
+  // No frames here, and no selection or layout in the built-in view.
   EXPECT_EQ(automation_.GetFrameCount(), 0);
   EXPECT_TRUE(IsEmptyObject(automation_.GetFrame("x", Coll::ByName)));
   EXPECT_TRUE(IsEmptyObject(automation_.GetFrame("1", Coll::ByOrdinal)));
@@ -226,6 +265,34 @@ TEST_F(PageOps, DocumentReadsAndLookups) {
   EXPECT_EQ(automation_.GetSelection(true), "");
   automation_.PasteHtml("<b>x</b>");
   EXPECT_TRUE(IsEmptyObject(automation_.ElementFromPoint(5, 5)));
+}
+
+TEST_F(PageOps, FramesAreFoundByNameIgnoringCaseAndByPosition) {
+  ASSERT_TRUE(Show("<p>frames</p><iframe name=Top id=t1 src=\"/go/a\"></iframe><div><iframe name=side></iframe></div>"));
+  EXPECT_EQ(automation_.GetFrameCount(), 2);
+  struct Case {
+    const char* identifier;
+    int mode;
+    const char* name;  // of the frame found; empty: none
+  } cases[] = {
+      {"top", 0, "Top"}, {"TOP", 0, "Top"}, {"Side", 0, "side"}, {"to", 0, ""},
+      {"1", 2, "Top"},   {"2", 2, "side"},  {"3", 2, ""},        {"0", 2, ""},
+      {"t1", 1, ""},  // a frame's window has no id
+      {"top", 4, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.identifier) + " mode " + std::to_string(c.mode));
+    AutomationObject frame = automation_.GetFrame(c.identifier, Coll(c.mode));
+    EXPECT_EQ(IsEmptyObject(frame), !*c.name);
+    EXPECT_EQ(GetTextMember(frame, "name"), c.name);
+    AutomationObject element = automation_.GetFrameElement(c.identifier, Coll(c.mode));
+    EXPECT_EQ(GetTextMember(element, "tagName"), *c.name ? "IFRAME" : "");
+    EXPECT_EQ(GetTextMember(element, "name"), c.name);
+  }
+  // Frames are not loaded here: a frame has no document and runs no script.
+  AutomationObject top = automation_.GetFrame("top", Coll::ByName);
+  EXPECT_TRUE(IsEmptyObject(GetObjectMember(top, "document")));
+  EXPECT_FALSE(CallMethodSucceeded(top, "execScript", {AutomationArg("x"), AutomationArg("JScript")}));
 }
 
 TEST_F(PageOps, WriteDocumentReplacesThePage) {
@@ -254,14 +321,60 @@ TEST_F(PageOps, ScriptOperationsReportFailureInTheBuiltInView) {
   EXPECT_FALSE(automation_.RunScript("x = 1"));
   EXPECT_FALSE(automation_.RunScript("x = 1;", "JScript"));
   EXPECT_FALSE(automation_.SuppressScriptDialogs());
-  EXPECT_TRUE(IsEmptyObject(automation_.ShowPopup(1, 2, 30, 40, "<b>hi</b>")));
-  automation_.HidePopup(AutomationObject());
   // An event with a handler would run a script: firing it fails. One without has nothing to run.
   EXPECT_FALSE(automation_.FireEvent(automation_.GetElement("handled", Mode::ById), "onclick"));
   EXPECT_TRUE(automation_.FireEvent(automation_.GetElement("box", Mode::ById), "onclick"));
   // A script address is not followed.
   automation_.Navigate("javascript:alert(1)");
   EXPECT_FALSE(builtIn_->IsLoading());
+}
+
+TEST_F(PageOps, PopupShowsItsBodyInsideItsBorderAndHides) {
+  ASSERT_TRUE(Show(kPage));
+  AutomationObject popup = automation_.ShowPopup(100, 120, 200, 60, "<b>hi</b> there", RGB(255, 0, 0), 3,
+                                                 RGB(0, 255, 0));
+  ASSERT_FALSE(IsEmptyObject(popup));
+  AutomationObject body = GetObjectMember(GetObjectMember(popup, "document"), "body");
+  EXPECT_EQ(GetTextMember(body, "innerHTML"), "<B>hi</B> there");
+  AutomationObject style = GetObjectMember(body, "style");
+  EXPECT_EQ(GetTextMember(style, "backgroundColor"), "FF0000");
+  EXPECT_EQ(GetTextMember(style, "border"), "solid 00FF00 3px");
+
+  HWND window = FindWindowExA(nullptr, nullptr, "FablewickHtmlPopup", nullptr);
+  ASSERT_NE(window, nullptr);
+  RECT rect = {};
+  GetWindowRect(window, &rect);
+  EXPECT_EQ(rect.left, 100);
+  EXPECT_EQ(rect.top, 120);
+  EXPECT_EQ(rect.right - rect.left, 200);
+  EXPECT_EQ(rect.bottom - rect.top, 60);
+  EXPECT_TRUE(IsWindowVisible(window));
+  EXPECT_TRUE(GetNumberMember(popup, "isOpen") != 0);
+  EXPECT_TRUE(testgui::PumpUntil([&] { return testgui::ClientPixel(window, 190, 50) == RGB(255, 0, 0); }));
+  EXPECT_EQ(testgui::ClientPixel(window, 0, 0), RGB(0, 255, 0));
+  EXPECT_EQ(testgui::ClientPixel(window, 2, 30), RGB(0, 255, 0));
+  EXPECT_EQ(testgui::ClientPixel(window, 3, 30), RGB(255, 0, 0));
+
+  automation_.HidePopup(popup);
+  EXPECT_FALSE(IsWindowVisible(window));
+  EXPECT_FALSE(GetNumberMember(popup, "isOpen") != 0);
+  popup.Release();  // the last reference: the popup goes
+  EXPECT_FALSE(IsWindow(window));
+
+  // The defaults: white inside a one-pixel silver border.
+  AutomationObject plain = automation_.ShowPopup(10, 10, 50, 30, "x");
+  HWND plainWindow = FindWindowExA(nullptr, nullptr, "FablewickHtmlPopup", nullptr);
+  ASSERT_NE(plainWindow, nullptr);
+  EXPECT_TRUE(testgui::PumpUntil([&] { return testgui::ClientPixel(plainWindow, 45, 25) == RGB(255, 255, 255); }));
+  EXPECT_EQ(testgui::ClientPixel(plainWindow, 0, 15), RGB(192, 192, 192));
+  EXPECT_EQ(testgui::ClientPixel(plainWindow, 1, 15), RGB(255, 255, 255));
+
+  // Nothing is laid out, so a popup cannot be placed against an element: it is not shown.
+  AutomationObject anchored =
+      automation_.ShowPopup(1, 2, 30, 40, "y", std::nullopt, std::nullopt, std::nullopt,
+                            automation_.GetElement("box", Mode::ById));
+  ASSERT_FALSE(IsEmptyObject(anchored));
+  EXPECT_FALSE(GetNumberMember(anchored, "isOpen") != 0);
 }
 
 // ---- nothing attached ----

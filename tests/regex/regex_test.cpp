@@ -6,6 +6,7 @@
 #include <random>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/regex/regex.h"
@@ -365,4 +366,27 @@ TEST(RegexLarge, BacktrackerAndPikeVmAgreeOnLongTexts) {
       }
     }
   }
+}
+
+// Worker threads search at the same time as the UI thread; one compiled regex serves all.
+TEST(RegexThreads, ConcurrentFindAllOnOneRegex) {
+  Regex re;
+  ASSERT_TRUE(RegexCompile(re, "<p><em><a href=[\\s\\S]+?title=\"(.*?)\""));
+  std::vector<Text> pages(6);
+  for (size_t t = 0; t < pages.size(); ++t)
+    for (int k = 0; k < 3000; ++k)
+      pages[t] += "<p><em><a href=\"/x/\" title=\"" + std::to_string(t) + "-" + std::to_string(k) + "\">\n";
+  std::vector<int> good(pages.size(), 0);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < pages.size(); ++t)
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 5; ++round) {
+        MatchList ms = RegexFindAll(re, pages[t]);
+        bool ok = ms.size() == 3000;
+        for (int k = 0; ok && k < 3000; k += 999) ok = MatchGroup(ms[k], 1) == std::to_string(t) + "-" + std::to_string(k);
+        good[t] += ok;
+      }
+    });
+  for (auto& th : threads) th.join();
+  for (size_t t = 0; t < pages.size(); ++t) EXPECT_EQ(good[t], 5) << t;
 }

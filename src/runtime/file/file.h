@@ -10,5 +10,5 @@ Bytes ReadFileBytes(const Text& path);
 // Creates or replaces the file; false on failure.
 bool WriteFileBytes(const Text& path, const Bytes& bytes);
 bool FileExists(const Text& path);
-// Named DeleteFile in the Parts; DeleteFileA/W are the platform's, so ours has its own name.
+// Not called DeleteFile: that name is the platform's macro for DeleteFileA/W.
 bool DeleteFileAt(const Text& path);

@@ -41,12 +41,42 @@ struct InternetHandle {
   InternetHandle& operator=(const InternetHandle&) = delete;
 };
 
-bool FetchHttp(const Text& url, Bytes& body, Text& finalUrl, Text& contentType) {
+// Sends a form's fields to url with the POST method; the request handle, or null.
+HINTERNET PostForm(HINTERNET session, InternetHandle& connection, const Text& url, const Text& form, DWORD flags) {
+  char host[256] = {}, path[4096] = {}, extra[4096] = {};
+  URL_COMPONENTSA parts = {};
+  parts.dwStructSize = sizeof parts;
+  parts.lpszHostName = host;
+  parts.dwHostNameLength = sizeof host;
+  parts.lpszUrlPath = path;
+  parts.dwUrlPathLength = sizeof path;
+  parts.lpszExtraInfo = extra;
+  parts.dwExtraInfoLength = sizeof extra;
+  if (!InternetCrackUrlA(url.c_str(), DWORD(url.size()), 0, &parts)) return nullptr;
+  connection.handle = InternetConnectA(session, host, parts.nPort, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+  if (!connection.handle) return nullptr;
+  Text target = Text(path) + Text(extra);
+  if (target.empty()) target = "/";
+  if (parts.nScheme == INTERNET_SCHEME_HTTPS) flags |= INTERNET_FLAG_SECURE;
+  HINTERNET request = HttpOpenRequestA(connection.handle, "POST", target.c_str(), nullptr, nullptr, nullptr, flags, 0);
+  if (!request) return nullptr;
+  static const char kFormType[] = "Content-Type: application/x-www-form-urlencoded\r\n";
+  if (!HttpSendRequestA(request, kFormType, DWORD(sizeof kFormType - 1), const_cast<char*>(form.data()),
+                        DWORD(form.size()))) {
+    InternetCloseHandle(request);
+    return nullptr;
+  }
+  return request;
+}
+
+bool FetchHttp(const Text& url, Bytes& body, Text& finalUrl, Text& contentType, const Text* post) {
   InternetHandle session(InternetOpenA(kUserAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
   if (!session.handle) return false;
   DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE |
                 INTERNET_FLAG_NO_UI;
-  InternetHandle request(InternetOpenUrlA(session.handle, url.c_str(), nullptr, 0, flags, 0));
+  InternetHandle connection(nullptr);  // a POST's; closed after its request
+  InternetHandle request(post ? PostForm(session.handle, connection, url, *post, flags)
+                              : InternetOpenUrlA(session.handle, url.c_str(), nullptr, 0, flags, 0));
   if (!request.handle) return false;
   DWORD status = 0, size = sizeof status;
   if (HttpQueryInfoA(request.handle, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
@@ -181,14 +211,15 @@ bool IsPluginContent(const Text& contentType) {
 
 }  // namespace
 
-bool ReadAddress(const Text& address, Bytes& body, Text& finalUrl, Text* contentType) {
+bool ReadAddress(const Text& address, Bytes& body, Text& finalUrl, Text* contentType, const Text* post) {
   body.clear();
   Text type;
   if (StartsWithCaseless(address, "http://") || StartsWithCaseless(address, "https://")) {
-    bool ok = FetchHttp(address, body, finalUrl, type);
+    bool ok = FetchHttp(address, body, finalUrl, type, post);
     if (contentType) *contentType = type;
     return ok;
   }
+  if (post) return false;  // only a web server takes a form
   if (StartsWithCaseless(address, "about:blank")) {
     finalUrl = "about:blank";
     return true;
@@ -206,12 +237,12 @@ const char* PictureFormat(const Bytes& b) {
   return "";
 }
 
-std::unique_ptr<LoadResult> LoadAddress(const Text& address, unsigned generation) {
+std::unique_ptr<LoadResult> LoadAddress(const Text& address, unsigned generation, const Text* post) {
   auto result = std::make_unique<LoadResult>();
   result->generation = generation;
   Bytes body;
   Text contentType;
-  if (!ReadAddress(address, body, result->url, &contentType)) return result;
+  if (!ReadAddress(address, body, result->url, &contentType, post)) return result;
   result->ok = true;
   result->tree = std::make_unique<htmltree::Tree>();
   if (*PictureFormat(body)) {
@@ -289,14 +320,18 @@ void BuiltInHtmlView::ReleaseContent() {
   textVersion_ = ~0u;
 }
 
-void BuiltInHtmlView::Navigate(const Text& address) {
+void BuiltInHtmlView::Navigate(const Text& address) { Start(address, nullptr); }
+
+void BuiltInHtmlView::Post(const Text& address, const Text& form) { Start(address, std::make_shared<Text>(form)); }
+
+void BuiltInHtmlView::Start(const Text& address, std::shared_ptr<const Text> post) {
   address_ = address;
   unsigned generation = ++generation_;
   if (!container_) return;
   std::shared_ptr<LoadChannel> channel = channel_;
   try {
-    std::thread([channel, address, generation] {
-      std::unique_ptr<LoadResult> result = LoadAddress(address, generation);
+    std::thread([channel, address, generation, post] {
+      std::unique_ptr<LoadResult> result = LoadAddress(address, generation, post.get());
       std::lock_guard<std::mutex> lock(channel->mutex);
       if (!channel->window) return;  // the view has gone
       channel->done.push_back(std::move(result));
@@ -342,7 +377,11 @@ void BuiltInHtmlView::Show(std::unique_ptr<LoadResult> result) {
       if (self->server_) InvalidateRect(self->server_, nullptr, FALSE);
     };
     // Links followed and forms submitted load in this view, as the browser's would.
-    tree->onNavigate = [](void* view, const Text& address) { static_cast<BuiltInHtmlView*>(view)->Navigate(address); };
+    tree->onNavigate = [](void* view, const Text& address, const Text* form) {
+      auto* self = static_cast<BuiltInHtmlView*>(view);
+      if (form) self->Post(address, *form);
+      else self->Navigate(address);
+    };
   }
   if (!result->picture.empty() && EnsureGdiplus()) {
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, result->picture.size());

@@ -40,12 +40,14 @@ struct LoadChannel {
 
 // Reads an address as the view does: http(s) through WinINet, "file:" addresses and plain
 // paths from disk, "about:blank" as an empty page. False when nothing could be read.
-// contentType receives the served type of an http answer (lower case), else empty.
-bool ReadAddress(const Text& address, Bytes& body, Text& finalUrl, Text* contentType = nullptr);
+// contentType receives the served type of an http answer (lower case), else empty. With post,
+// those form fields are sent to an http(s) address with the POST method.
+bool ReadAddress(const Text& address, Bytes& body, Text& finalUrl, Text* contentType = nullptr,
+                 const Text* post = nullptr);
 // Which picture format the bytes start with: "jpeg", "png", "gif", "bmp" or empty.
 const char* PictureFormat(const Bytes& bytes);
 // Fetch and parse, as a worker does.
-std::unique_ptr<LoadResult> LoadAddress(const Text& address, unsigned generation);
+std::unique_ptr<LoadResult> LoadAddress(const Text& address, unsigned generation, const Text* post = nullptr);
 
 class BuiltInHtmlView final : public HtmlView, private ContainerOwner {
  public:
@@ -56,6 +58,8 @@ class BuiltInHtmlView final : public HtmlView, private ContainerOwner {
 
   HWND Window() const override { return container_; }
   void Navigate(const Text& address) override;
+  // Navigates by sending a form's fields (application/x-www-form-urlencoded) to address.
+  void Post(const Text& address, const Text& form);
   Text Address() const override { return address_; }
   bool UsesSystemEngine() const override { return false; }
 
@@ -73,6 +77,7 @@ class BuiltInHtmlView final : public HtmlView, private ContainerOwner {
   static LRESULT CALLBACK DocumentWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void Paint(HDC dc, const RECT& client);
   void ReleaseContent();
+  void Start(const Text& address, std::shared_ptr<const Text> post);
   void Show(std::unique_ptr<LoadResult> result);
 
   LoadedCallback onLoaded_;

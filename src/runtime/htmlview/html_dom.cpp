@@ -1,5 +1,7 @@
 #include "runtime/htmlview/html_dom.h"
 
+#include "runtime/htmlview/popup_window.h"
+
 #include <mshtml.h>
 #include <oleauto.h>
 
@@ -100,6 +102,11 @@ enum Member : DISPID {
   kNavigate,
   kCreatePopup,
   kCssText,
+  kNameMember,
+  kShow,
+  kHide,
+  kIsOpen,
+  kFrameElement,
   kReflectedFirst = 1000,  // element properties that mirror an attribute
   kDynamicFirst = 100000,  // any other attribute of an element, by name
 };
@@ -163,6 +170,15 @@ const MemberName kElementMembers[] = {
 const MemberName kWindowMembers[] = {
     {L"document", kOwnerDocument}, {L"execScript", kExecScript}, {L"navigate", kNavigate},
     {L"createPopup", kCreatePopup},
+};
+
+const MemberName kPopupMembers[] = {
+    {L"document", kOwnerDocument}, {L"show", kShow}, {L"hide", kHide}, {L"isOpen", kIsOpen},
+};
+
+const MemberName kFrameWindowMembers[] = {
+    {L"name", kNameMember},          {L"frameElement", kFrameElement}, {L"document", kOwnerDocument},
+    {L"execScript", kExecScript},    {L"navigate", kNavigate},         {L"createPopup", kCreatePopup},
 };
 
 const MemberName kCollectionMembers[] = {
@@ -436,6 +452,7 @@ class Document final : public DispatchBase<IHTMLDocument> {
 
 IDispatch* NewElement(Document* document, Node* node);
 IDispatch* NewWindow(Document* document);
+IDispatch* NewFrameWindow(Document* document, Node* frame);
 IDispatch* NewStyle(Document* document, Node* node);
 IDispatch* NewCollection(Document* document, std::vector<Node*> nodes);
 
@@ -467,8 +484,10 @@ class Element final : public DispatchBase<IDispatch> {
 
 class Collection final : public DispatchBase<IDispatch> {
  public:
-  Collection(Document* document, std::vector<Node*> nodes)
-      : document_(document), nodes_(std::move(nodes)) {
+  // make gives the object an entry stands for: its element, or for frames the frame's window.
+  using Maker = IDispatch* (*)(Document* document, Node* node);
+  Collection(Document* document, std::vector<Node*> nodes, Maker make = &NewElement)
+      : document_(document), nodes_(std::move(nodes)), make_(make) {
     document_->AddRef();
   }
 
@@ -484,20 +503,20 @@ class Collection final : public DispatchBase<IDispatch> {
       case kNamedItem: {
         const VARIANT* key = args.At(0);
         if (!key) {  // no position: the first entry
-          SetObject(result, nodes_.empty() ? nullptr : NewElement(document_, nodes_[0]));
+          SetObject(result, nodes_.empty() ? nullptr : make_(document_, nodes_[0]));
           return S_OK;
         }
         long index = 0;
         if (id == kItem && Args::ToIndex(key, index)) {
           bool inRange = index >= 0 && size_t(index) < nodes_.size();
-          SetObject(result, inRange ? NewElement(document_, nodes_[size_t(index)]) : nullptr);
+          SetObject(result, inRange ? make_(document_, nodes_[size_t(index)]) : nullptr);
           return S_OK;
         }
         Text name;
         if (!Args::ToText(key, name)) return DISP_E_TYPEMISMATCH;
         for (Node* node : nodes_) {
           if (node->GetAttribute("id") == name || node->GetAttribute("name") == name) {
-            SetObject(result, NewElement(document_, node));
+            SetObject(result, make_(document_, node));
             return S_OK;
           }
         }
@@ -521,6 +540,7 @@ class Collection final : public DispatchBase<IDispatch> {
  private:
   Document* document_;
   std::vector<Node*> nodes_;
+  Maker make_;
 };
 
 IDispatch* NewElement(Document* document, Node* node) {
@@ -621,6 +641,12 @@ Text CollapsedText(const Node* node) {
   return out;
 }
 
+// A logical attribute switched on, written as the legacy engine writes it: bare ("checked").
+void SetFlag(Node* node, const char* name) {
+  if (node->FindAttribute(name)) return;
+  node->attributes.push_back({name, Text(), false});
+}
+
 Node* FormOwner(Node* node) {
   for (Node* n = node ? node->parent : nullptr; n; n = n->parent)
     if (n->Is("form")) return n;
@@ -653,7 +679,7 @@ long SelectedIndexOf(const Node* select) {
 void SelectIndex(Node* select, long index) {
   std::vector<Node*> options = OptionsOf(select);
   for (size_t i = 0; i < options.size(); ++i) {
-    if (long(i) == index) options[i]->SetAttribute("selected", Text());
+    if (long(i) == index) SetFlag(options[i], "selected");
     else options[i]->RemoveAttribute("selected");
   }
 }
@@ -702,7 +728,7 @@ void SetChecked(Tree& tree, Node* node, bool checked) {
     node->RemoveAttribute("checked");
     return;
   }
-  node->SetAttribute("checked", Text());
+  SetFlag(node, "checked");
   if (!node->Is("input") || InputType(node) != "radio") return;
   Text name = node->GetAttribute("name");
   if (name.empty()) return;
@@ -892,8 +918,7 @@ class Style final : public DispatchBase<IDispatch> {
   Node* node_;
 };
 
-// The document's window. Scripts never run in this view, so execScript always fails, and
-// popups (which only scripts' pages show) cannot be made.
+// The document's window. Scripts never run in this view, so execScript always fails.
 class Window final : public DispatchBase<IDispatch> {
  public:
   explicit Window(Document* document) : document_(document) { document_->AddRef(); }
@@ -907,7 +932,44 @@ class Window final : public DispatchBase<IDispatch> {
   Document* document_;
 };
 
+// A frame's window. Frames are not loaded in this view: the window tells its name and its
+// element, and has no document.
+class FrameWindow final : public DispatchBase<IDispatch> {
+ public:
+  FrameWindow(Document* document, Node* frame) : document_(document), frame_(frame) { document_->AddRef(); }
+
+ protected:
+  ~FrameWindow() override { document_->Release(); }
+  DISPID MemberId(const wchar_t* name) override { return Lookup(kFrameWindowMembers, name); }
+  HRESULT Get(DISPID id, const Args&, VARIANT* result) override {
+    switch (id) {
+      case kNameMember:
+        SetText(result, frame_->GetAttribute("name"));
+        return S_OK;
+      case kFrameElement:
+        SetObject(result, NewElement(document_, frame_));
+        return S_OK;
+      case kOwnerDocument:
+        SetNull(result);
+        return S_OK;
+      case kExecScript:
+      case kNavigate:
+      case kCreatePopup:
+        return E_NOTIMPL;
+    }
+    return DISP_E_MEMBERNOTFOUND;
+  }
+
+ private:
+  Document* document_;
+  Node* frame_;
+};
+
 IDispatch* NewWindow(Document* document) { return new Window(document); }
+IDispatch* NewFrameWindow(Document* document, Node* frame) {
+  if (!frame) return nullptr;
+  return new FrameWindow(document, frame);
+}
 IDispatch* NewStyle(Document* document, Node* node) {
   if (!node) return nullptr;
   return new Style(document, node);
@@ -915,29 +977,86 @@ IDispatch* NewStyle(Document* document, Node* node) {
 
 // Asks the view that shows the document to go to address (resolved against the document's
 // own). False when it cannot go: no view shows the document, or the address is a script.
-bool RequestNavigation(Document* document, const Text& address) {
+bool RequestNavigation(Document* document, const Text& address, const Text* form = nullptr) {
   Tree* tree = document->tree();
   Text absolute = ResolveAddress(document->url(), Trimmed(address));
   if (absolute.empty() || !tree->onNavigate) return false;
   Text scheme = SchemeOf(absolute);
   if (scheme == "javascript" || scheme == "vbscript") return false;
-  tree->onNavigate(tree->observer, absolute);
+  if (form && scheme != "http" && scheme != "https") return false;  // only a web server takes a form
+  tree->onNavigate(tree->observer, absolute, form);
   return true;
 }
 
-// A submission as the browser makes one with the GET method: the fields' query in place of the
-// action's own. The view can only fetch, so a form that posts cannot be sent from here.
+// A submission as the browser makes one: with the GET method the fields' query in place of
+// the action's own, with POST the fields as the request's body.
 HRESULT SubmitForm(Document* document, Node* form, const Node* submitter = nullptr) {
   if (!form) return E_FAIL;
-  if (htmltree::AsciiLower(Trimmed(form->GetAttribute("method"))) == "post") return E_NOTIMPL;
   Text action = Trimmed(form->GetAttribute("action"));
   Text target = ResolveAddress(document->url(), action);
+  if (htmltree::AsciiLower(Trimmed(form->GetAttribute("method"))) == "post") {
+    target = target.substr(0, target.find('#'));
+    Text fields = FormQuery(form, submitter);
+    return RequestNavigation(document, target, &fields) ? S_OK : E_FAIL;
+  }
   size_t cut = target.find_first_of("?#");
   if (cut != Text::npos) target.resize(cut);
   target += '?';
   target += FormQuery(form, submitter);
   return RequestNavigation(document, target) ? S_OK : E_FAIL;
 }
+
+// window.createPopup's popup: a document of its own with an empty body, shown in a top-most
+// window of its own. It goes when its last reference does.
+class Popup final : public DispatchBase<IDispatch> {
+ public:
+  Popup() {
+    auto tree = std::make_unique<Tree>();
+    Tree::AppendChild(tree->DocumentElement(), tree->NewNode(NodeKind::Element, "body"));
+    document_ = new Document(std::move(tree), "about:blank");
+    window_ = std::make_unique<htmlview::PopupWindow>(document_->tree());
+  }
+
+ protected:
+  ~Popup() override {
+    window_.reset();  // first: it watches the document's tree
+    document_->Release();
+  }
+  DISPID MemberId(const wchar_t* name) override { return Lookup(kPopupMembers, name); }
+  HRESULT Get(DISPID id, const Args& args, VARIANT* result) override {
+    switch (id) {
+      case kOwnerDocument:
+        document_->AddRef();
+        SetObject(result, static_cast<IHTMLDocument*>(document_));
+        return S_OK;
+      case kShow: {
+        long where[4] = {};
+        for (UINT i = 0; i < 4; ++i) {
+          const VARIANT* v = args.At(i);
+          if (!v || !Args::ToIndex(v, where[i])) return DISP_E_PARAMNOTOPTIONAL;
+        }
+        // Placing a popup against an element needs the element's place on screen, and nothing
+        // is laid out here.
+        if (const VARIANT* anchor = args.At(4)) {
+          bool given = (anchor->vt == VT_DISPATCH && anchor->pdispVal) || (anchor->vt == VT_UNKNOWN && anchor->punkVal);
+          if (given) return E_NOTIMPL;
+        }
+        return window_->Show(int(where[0]), int(where[1]), int(where[2]), int(where[3])) ? S_OK : E_FAIL;
+      }
+      case kHide:
+        window_->Hide();
+        return S_OK;
+      case kIsOpen:
+        SetLogical(result, window_->IsOpen());
+        return S_OK;
+    }
+    return DISP_E_MEMBERNOTFOUND;
+  }
+
+ private:
+  Document* document_ = nullptr;
+  std::unique_ptr<htmlview::PopupWindow> window_;
+};
 
 HRESULT Window::Get(DISPID id, const Args& args, VARIANT* result) {
   switch (id) {
@@ -946,8 +1065,10 @@ HRESULT Window::Get(DISPID id, const Args& args, VARIANT* result) {
       SetObject(result, static_cast<IHTMLDocument*>(document_));
       return S_OK;
     case kExecScript:
-    case kCreatePopup:
       return E_NOTIMPL;
+    case kCreatePopup:
+      SetObject(result, new Popup());
+      return S_OK;
     case kNavigate: {
       Text address;
       if (!args.TextAt(0, address)) return DISP_E_PARAMNOTOPTIONAL;
@@ -1113,8 +1234,10 @@ HRESULT Document::Get(DISPID id, const Args& args, VARIANT* result) {
                   return n->name == "a" && n->FindAttribute("name");
                 })));
       return S_OK;
-    case kFrames:  // no frames are loaded
-      SetObject(result, NewCollection(this, {}));
+    case kFrames:  // the page's frames, as windows
+      SetObject(result, new Collection(this, ElementsWhere(tree.Root(), [](const Node* n) {
+                  return n->name == "iframe" || n->name == "frame";
+                }), &NewFrameWindow));
       return S_OK;
     case kParentWindow:
       SetObject(result, NewWindow(this));
@@ -1129,8 +1252,8 @@ HRESULT Document::Get(DISPID id, const Args& args, VARIANT* result) {
       written_.clear();
       open_ = true;
       tree.Changed();
+      AddRef();  // before SetObject, which releases it again when no result is wanted
       SetObject(result, static_cast<IHTMLDocument*>(this));
-      AddRef();
       return S_OK;
     case kWrite:
     case kWriteln: {
@@ -1361,12 +1484,12 @@ HRESULT Element::Put(DISPID id, const VARIANT& value) {
         long index = long(std::find(options.begin(), options.end(), node) - options.begin());
         SelectIndex(select, index);
       } else if (on) {
-        node->SetAttribute("selected", Text());
+        SetFlag(node, "selected");
       } else {
         node->RemoveAttribute("selected");
       }
     } else if (r.logical) {
-      if (Args::ToLogical(&value)) node->SetAttribute(r.attribute, Text());
+      if (Args::ToLogical(&value)) SetFlag(node, r.attribute);
       else node->RemoveAttribute(r.attribute);
     } else {
       Text text;
@@ -1427,6 +1550,13 @@ HRESULT Element::Put(DISPID id, const VARIANT& value) {
 IDispatch* CreateDocument(std::unique_ptr<Tree> tree, const Text& url) {
   if (!tree) tree = std::make_unique<Tree>();
   return static_cast<IHTMLDocument*>(new Document(std::move(tree), url));
+}
+
+Text StyleDeclaration(const Text& style, const Text& cssName) {
+  Text value;
+  for (const auto& [name, v] : ParseStyle(style))
+    if (name == cssName) value = v;  // the last declaration wins
+  return value;
 }
 
 Text ResolveAddress(const Text& base, const Text& address) {

@@ -76,8 +76,9 @@ class Tree {
   unsigned version = 0;
   void (*onChange)(void* observer) = nullptr;
   // A link followed, a form submitted or window.navigate called: the page asks the view
-  // showing it to go to an absolute address. Null when no view shows the tree.
-  void (*onNavigate)(void* observer, const Text& address) = nullptr;
+  // showing it to go to an absolute address, sending form (the fields of a form that posts)
+  // when it is not null. Null when no view shows the tree.
+  void (*onNavigate)(void* observer, const Text& address, const Text* form) = nullptr;
   void* observer = nullptr;
   // Empties the document to a bare HTML with a HEAD (document.open).
   void Reset();

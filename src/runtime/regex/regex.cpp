@@ -1,10 +1,12 @@
-// The regular-expression engine: a Thompson-style compiler to a small byte program and a Pike
-// VM that runs every thread in lock step, so a search costs time linear in the text whatever
-// the pattern or the page. Nothing recurses: the parser keeps its groups on an explicit stack,
-// fragments use relative jumps (so a counted repetition is a plain copy), and the thread
-// closure walks its own stack. Leftmost-first priorities give the matches a backtracking
-// engine would give. A literal prefix (or the set of possible first bytes) lets the search
-// jump straight to candidate positions while no thread is alive.
+// The regular-expression engine: a Thompson-style compiler to a small byte program, run by a
+// memoised backtracker (each program state at each position explored at most once) with a
+// Pike VM (every thread in lock step) taking over the searches that outgrow the
+// backtracker's memory, so a find-all costs time linear in the text whatever the page.
+// Nothing recurses: the parser keeps its groups on an explicit stack, fragments use relative
+// jumps (so a counted repetition is a plain copy), and both machines keep their own stacks.
+// Leftmost-first priorities give the matches a backtracking engine would give. A literal
+// prefix (or the set of possible first bytes) sends the search straight to candidate
+// positions, and lazy loops like [\s\S]+? and .*? skip to the next byte that matters.
 #include "runtime/regex/regex.h"
 #include "runtime/regex/regex_internal.h"
 
@@ -78,9 +80,9 @@ struct RegexProgram {
   ByteSet firstBytes{};           // bytes a match can start with (when startsAnywhere is false)
   bool startsAnywhere = true;     // the pattern may match empty or starts with an assertion
   // Scan loops: a loop whose body is one byte test and whose exit must consume first, like
-  // the lazy [\s\S]+? and .*? of the site patterns. While the only live thread sits in such
-  // a loop, every byte that neither ends the body nor can start the exit leaves the threads
-  // as they were, so the machine skips those bytes. scanOf[pc] >= 0 for a body pc.
+  // the lazy [\s\S]+? and .*? of the site patterns. While only such loops move on, every
+  // byte that neither ends a body nor can start an exit leaves the threads as they were,
+  // so the machines skip those bytes. scanOf[pc] >= 0 for a body pc.
   std::vector<int32_t> scanOf;
   std::vector<std::array<bool, 256>> scanStops;  // per scan loop: bytes that end a skip
   // Runs of byte tests that nothing jumps into: literalRun[pc] bytes from pc, which are
@@ -647,7 +649,7 @@ void FindStartFacts(RegexProgram& prog) {
 
 // ---- searching ---------------------------------------------------------------------------
 
-// Finds `needle` in [from, end): memchr on its rarest-looking byte, then a compare.
+// Finds `needle` in the text: memchr on its rarest byte, then a compare.
 class PrefixFinder {
  public:
   explicit PrefixFinder(const std::string& needle) : needle_(needle) {
@@ -759,7 +761,7 @@ inline bool SameBytes(const uint8_t* a, const uint8_t* b, int32_t n) {
 
 // A backtracker in priority order, made linear by remembering every (pc, position) it has
 // been at: a state that was left without a match cannot lead to one later, whichever start
-// reaches it again, so each state is explored once over the whole find-all. The memory is
+// reaches it again, so each state is explored once over the whole find-all. The memory is a
 // ring of rows by position; a search whose live positions no longer fit is handed to the
 // Pike VM. Much faster than the VM on the short spans of real matches.
 class Backtracker {

@@ -1,5 +1,12 @@
 // Regular expressions of the run time: our own engine, linear in the text (no backtracking
 // recursion), byte-oriented over GBK. Leftmost-first, greedy and lazy quantifiers.
+//
+// Syntax: literals (a GBK character is one two-byte atom), . (any byte but LF), classes
+// [a-z] [^"] [\s\S] (ASCII members and escapes only), \d \D \w \W \s \S (ASCII), \n \r \t
+// \f \v \xHH, any escaped punctuation, ( ) groups, (?: ), |, ^ and $ (start and end of the
+// text), * + ? {m} {m,} {m,n} (counts up to 1000) each with a lazy ? form. Matching is
+// case-sensitive. A brace that does not form a count is a literal; anything else unknown
+// (back-references, look-arounds, flags, unknown escapes) makes the pattern malformed.
 #pragma once
 
 #include <cstdint>
@@ -31,5 +38,6 @@ bool RegexCompile(Regex& regex, const Text& pattern);
 // Every match, left to right, not overlapping; an empty match advances one byte.
 MatchList RegexFindAll(const Regex& regex, const Text& text);
 Text MatchText(const Match& match);
-// Capture group n (1-based); empty when the group did not take part or does not exist.
+// Capture group n (1-based; 0 is the whole match); empty when the group did not take part
+// or does not exist.
 Text MatchGroup(const Match& match, int n);
