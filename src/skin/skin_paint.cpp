@@ -1,5 +1,7 @@
 // Frame painting and glow text.
 #include <cmath>
+#include <deque>
+#include <vector>
 
 #include "app/globals.h"
 #include "assets/assets.h"
@@ -63,6 +65,130 @@ void RenderGlowText(const Text& text, int32_t size, int32_t style, COLORREF text
                 ::RectF{0, 0, static_cast<float>(size * len + 10), static_cast<float>(size * lines + 10)}, &format);
 }
 
+namespace {
+
+// The frame is painted whenever a window is shown, uncovered or left by the pointer, and a
+// busy strip comes and goes with every listing and page turn; its pictures and captions
+// seldom change. Decoding them and rendering the glow caption afresh at each paint was most
+// of a busy strip's cost, so the results are kept for the process and reused while their
+// inputs are the same.
+
+// A picture decoded from bytes, decoded again only when other bytes are asked for.
+class DecodedPicture {
+ public:
+  GdiplusImage& For(const Bytes& bytes) {
+    // A picture that did not decode is tried again (GDI+ may have been down the first time).
+    if (!tried_ || bytes != bytes_ || (!image_.GetNativeObject() && !bytes.empty())) {
+      bytes_ = bytes;
+      image_.LoadFromBytes(bytes);
+      tried_ = true;
+    }
+    return image_;
+  }
+
+ private:
+  bool tried_ = false;
+  Bytes bytes_;
+  GdiplusImage image_{FirstGraphicsLibrary()};
+};
+
+// Glow captions already rendered, by text and look; the oldest goes when the list is full.
+struct GlowCaption {
+  Text text;
+  int32_t size, style;
+  COLORREF textColour, glowColour;
+  int32_t scale, passes;
+  GdiplusBitmap bitmap{FirstGraphicsLibrary()};
+};
+
+const GdiplusBitmap& CachedGlowText(const Text& text, int32_t size, int32_t style, COLORREF textColour,
+                                    COLORREF glowColour, int32_t scale, int32_t passes) {
+  static std::deque<GlowCaption> captions;
+  for (const GlowCaption& c : captions)
+    if (c.text == text && c.size == size && c.style == style && c.textColour == textColour &&
+        c.glowColour == glowColour && c.scale == scale && c.passes == passes && c.bitmap.GetNativeObject())
+      return c.bitmap;
+  if (captions.size() >= 16) captions.pop_front();
+  captions.push_back(GlowCaption{text, size, style, textColour, glowColour, scale, passes});
+  GlowCaption& added = captions.back();
+  RenderGlowText(text, size, style, textColour, glowColour, scale, passes, added.bitmap);
+  return added.bitmap;
+}
+
+// Everything a frame's pixels depend on. The buffer starts out black and every input is
+// here, so the same key paints the same pixels.
+struct FrameKey {
+  int32_t width = 0, height = 0;
+  bool gloss = false, resizable = false;
+  std::vector<int32_t> buttons;  // number, x, y, width, height of each shown button
+  Bytes icon;
+  Text caption;
+  int32_t backgroundColor = 0;
+  Bytes backgroundPicture;
+  bool operator==(const FrameKey&) const = default;
+};
+
+FrameKey KeyOf(const SkinRecord& record, int32_t W, int32_t H, const Text& caption) {
+  FrameKey key{W, H, record.gloss, record.resizable, {}, record.icon, caption, g_skinBackgroundColor,
+               g_skinBackgroundPicture};
+  for (int n = 1; n <= 5; ++n) {
+    if (!record.Shown(n)) continue;
+    const Rect& r = record.buttons[n - 1].rect;
+    key.buttons.insert(key.buttons.end(), {n, r.x, r.y, r.width, r.height});
+  }
+  return key;
+}
+
+// Copies of frames already painted, for the small windows that come and go (the busy strip
+// at every listing and page turn); big frames are painted afresh.
+class PaintedFrames {
+ public:
+  ~PaintedFrames() {
+    for (Entry& e : entries_) DeleteObject(e.pixels);
+  }
+  // Copies the frame into the surface's buffer; false when no copy of it is kept.
+  bool CopyInto(const FrameKey& key, HDC target) {
+    for (Entry& e : entries_)
+      if (e.key == key) return Blit(e.pixels, target, key.width, key.height, false);
+    return false;
+  }
+  void Keep(FrameKey key, HDC source) {
+    if (!source || key.width <= 0 || key.height <= 0 || key.width * key.height > kMostPixels) return;
+    HBITMAP pixels = CreateCompatibleBitmap(source, key.width, key.height);
+    if (!pixels) return;
+    if (!Blit(pixels, source, key.width, key.height, true)) {
+      DeleteObject(pixels);
+      return;
+    }
+    if (entries_.size() >= kMostFrames) {
+      DeleteObject(entries_.front().pixels);
+      entries_.pop_front();
+    }
+    entries_.push_back(Entry{std::move(key), pixels});
+  }
+
+ private:
+  static constexpr int32_t kMostPixels = 512 * 512;
+  static constexpr size_t kMostFrames = 4;
+  struct Entry {
+    FrameKey key;
+    HBITMAP pixels;
+  };
+  // into: from `dc` into the kept bitmap; otherwise from the kept bitmap into `dc`.
+  static bool Blit(HBITMAP pixels, HDC dc, int32_t w, int32_t h, bool into) {
+    HDC kept = CreateCompatibleDC(dc);
+    if (!kept) return false;
+    HGDIOBJ previous = SelectObject(kept, pixels);
+    const BOOL ok = into ? BitBlt(kept, 0, 0, w, h, dc, 0, 0, SRCCOPY) : BitBlt(dc, 0, 0, w, h, kept, 0, 0, SRCCOPY);
+    SelectObject(kept, previous);
+    DeleteDC(kept);
+    return ok != FALSE;
+  }
+  std::deque<Entry> entries_;
+};
+
+}  // namespace
+
 void PaintSkinFrame(SkinRecord& record) {
   const tk::Ref window = record.Window();
   HWND hwnd = record.Handle();
@@ -72,21 +198,24 @@ void PaintSkinFrame(SkinRecord& record) {
   const int32_t W = tk::GetProperty(window, tk::kWidth).AsInt();
   const int32_t H = tk::GetProperty(window, tk::kHeight).AsInt();
   GraphicsLibrary& lib = FirstGraphicsLibrary();
-
+  const Text caption = tk::GetProperty(window, tk::kCaption).AsText();
+  FrameKey key = KeyOf(record, W, H, caption);
+  static PaintedFrames painted;
+  if (painted.CopyInto(key, s.GetMemoryDeviceHandle())) {
+    record.captionBitmap = CachedGlowText(caption, 22, 1, 0xFFFFFF, 0x000000, 2, 2);
+    s.SetSmoothingMode(2);
+    s.PresentRect(0, 0, W, H, SRCCOPY);
+    return;
+  }
   GdiBrush brush;
   if (g_skinBackgroundColor != -1) {
     brush.CreateSolid(static_cast<COLORREF>(g_skinBackgroundColor));
     s.FillRectangleGdi(brush, 0, 0, W, H);
   }
-  GdiplusImage image(lib);  // one image, reused for every picture
-  image.LoadFromBytes(g_skinBackgroundPicture);
-  s.DrawImageRect(image, 1, 1, W, H);
-  if (record.gloss) {
-    image.LoadFromBytes(GlossStripPicture());
-    s.DrawImageRect(image, 0, 3, W + 30, 30);
-  }
-  image.LoadFromBytes(GlossStripPicture());
-  s.DrawImageRect(image, 0, H / 2.0f, W + 30, H / 2.0f + 10);
+  static DecodedPicture background, gloss, icon, grip;
+  s.DrawImageRect(background.For(g_skinBackgroundPicture), 1, 1, W, H);
+  if (record.gloss) s.DrawImageRect(gloss.For(GlossStripPicture()), 0, 3, W + 30, 30);
+  s.DrawImageRect(gloss.For(GlossStripPicture()), 0, H / 2.0f, W + 30, H / 2.0f + 10);
 
   GdiplusPen framePen(lib);
   framePen.Create(ColorToArgb(0xFFFFFF, 160, true), 1.0f);
@@ -95,18 +224,15 @@ void PaintSkinFrame(SkinRecord& record) {
   border.Create(PS_SOLID, 1, 0x000000);
   s.DrawRoundRectGdi(border, 0, 0, W, H, 3, 3);
 
-  image.LoadFromBytes(record.icon);  // the no-icon marker decodes to nothing
-  s.DrawImageRect(image, 10, 10, 16, 16);
+  s.DrawImageRect(icon.For(record.icon), 10, 10, 16, 16);  // the no-icon marker decodes to nothing
   const bool noIcon = record.icon.size() == 1 && record.icon[0] == 0;
   const int32_t captionX = noIcon ? 10 : 30;
-  RenderGlowText(tk::GetProperty(window, tk::kCaption).AsText(), 22, 1, 0xFFFFFF, 0x000000, 2, 2,
-                 record.captionBitmap);
+  record.captionBitmap = CachedGlowText(caption, 22, 1, 0xFFFFFF, 0x000000, 2, 2);
   s.SetSmoothingMode(2);
   s.DrawImage(record.captionBitmap, captionX, 11);
 
   if (record.resizable) {
-    image.LoadFromBytes(ResizeGripPicture());
-    s.DrawImageRect(image, W - 13, H - 13, 9, 8);
+    s.DrawImageRect(grip.For(ResizeGripPicture()), W - 13, H - 13, 9, 8);
   }
   // Always the normal pictures: hover and pressed looks are PaintTitleButton's.
   for (int n = 1; n <= 5; ++n) {
@@ -114,9 +240,9 @@ void PaintSkinFrame(SkinRecord& record) {
     const Rect& r = record.buttons[n - 1].rect;
     s.DrawImageRect(record.buttons[n - 1].normalImage, r.x, r.y, r.width, r.height);
   }
+  painted.Keep(std::move(key), s.GetMemoryDeviceHandle());
   s.PresentRect(0, 0, W, H, SRCCOPY);
   brush.Delete();
   border.Delete();
   framePen.Delete();
-  image.Dispose();
 }

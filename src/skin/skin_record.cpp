@@ -1,6 +1,7 @@
 // Skin records: attachment, button layout and its refresh on resizing, lookup, the background
 // picture and the frame buffer lent to owner-drawn children.
 #include <algorithm>
+#include <vector>
 
 #include "app/globals.h"
 #include "assets/assets.h"
@@ -87,10 +88,17 @@ void LoadTitleButtonImages(SkinRecord& record) {
       {MenuNormalPicture, MenuHoverPicture, MenuPressedPicture},
       {ChatNormalPicture, ChatHoverPicture, ChatPressedPicture},
   };
+  // Decoding fifteen pictures for every skinned window (the busy strip comes and goes with
+  // each listing) cost more than the listing's own work, so each picture is decoded once per
+  // process and every record's buttons share it; the native image goes with its last holder.
+  // A picture that failed to decode is tried again by the next window.
+  static std::vector<GdiplusImage> decoded(15, GdiplusImage(FirstGraphicsLibrary()));
+  for (int i = 0; i < 15; ++i)
+    if (!decoded[i].GetNativeObject()) decoded[i].LoadFromBytes(pictures[i / 3][i % 3]());
   for (int n = 0; n < 5; ++n) {
-    record.buttons[n].normalImage.LoadFromBytes(pictures[n][0]());
-    record.buttons[n].hoverImage.LoadFromBytes(pictures[n][1]());
-    record.buttons[n].pressedImage.LoadFromBytes(pictures[n][2]());
+    record.buttons[n].normalImage = decoded[3 * n];
+    record.buttons[n].hoverImage = decoded[3 * n + 1];
+    record.buttons[n].pressedImage = decoded[3 * n + 2];
   }
 }
 

@@ -191,5 +191,56 @@ TEST_F(FramePaintTest, UpperGlossOnlyWhenAskedFor) {
   EXPECT_GT(GetRValue(with), GetRValue(without) + 20);
 }
 
+// Every pixel of the frame buffer, row by row.
+std::vector<COLORREF> FramePixels(HWND hwnd, int width, int height) {
+  std::vector<COLORREF> pixels;
+  HDC frame = GetSkinnedWindowDC(hwnd);
+  if (!frame) return pixels;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) pixels.push_back(GetPixel(frame, x, y));
+  return pixels;
+}
+
+// Frames are kept between paints of windows that come and go; what is shown again must be
+// what a fresh paint gives, and a changed input must never bring back an older frame.
+TEST_F(FramePaintTest, AFrameShownAgainMatchesAFreshPaintAndFollowsItsInputs) {
+  const int W = 416, H = 30;
+  HWND first = Paint(W, H, Bytes(), false, false, true, "AAAA");
+  const std::vector<COLORREF> fresh = FramePixels(first, W, H);
+  ASSERT_EQ(fresh.size(), size_t(W * H));
+  tk::DestroyWindow(kPlainWindow);
+  HWND again = Paint(W, H, Bytes(), false, false, true, "AAAA");
+  EXPECT_EQ(FramePixels(again, W, H), fresh);
+
+  auto repaint = [&] {
+    SendMessageA(again, WM_PAINT, 0, 0);
+    return FramePixels(again, W, H);
+  };
+  tk::SetProperty(tk::Ref{kPlainWindow, 0}, tk::kCaption, Text("WWWWWWWW"));
+  EXPECT_NE(repaint(), fresh) << "a new caption";
+  tk::SetProperty(tk::Ref{kPlainWindow, 0}, tk::kCaption, Text("AAAA"));
+  EXPECT_EQ(repaint(), fresh) << "the caption back";
+  g_skinBackgroundColor = RGB(200, 0, 0);
+  const std::vector<COLORREF> red = repaint();
+  ASSERT_EQ(red.size(), fresh.size());
+  EXPECT_GT(GetRValue(red[10 * W + 300]), 150) << "a new background colour";
+  g_skinBackgroundColor = 0;
+  EXPECT_EQ(repaint(), fresh) << "the colour back";
+}
+
+TEST_F(SkinTest, WindowsShareTheDecodedButtonPictures) {
+  HWND hwnd = LoadPlainWindow(300, 100);
+  SkinWindow(tk::Ref{kPlainWindow, 0}, Bytes(), false, false, true, false, true, false, false, false);
+  void* close = RecordOf(hwnd)->buttons[0].normalImage.GetNativeObject();
+  ASSERT_NE(close, nullptr);
+  tk::DestroyWindow(kPlainWindow);
+  // The first window's record is gone; the pictures stay for the next.
+  hwnd = LoadPlainWindow(300, 100);
+  SkinWindow(tk::Ref{kPlainWindow, 0}, Bytes(), false, false, true, false, true, false, false, false);
+  auto record = RecordOf(hwnd);
+  EXPECT_EQ(record->buttons[0].normalImage.GetNativeObject(), close);
+  EXPECT_EQ(record->buttons[0].normalImage.GetWidth(), 39);
+}
+
 }  // namespace
 }  // namespace skintest
