@@ -21,6 +21,9 @@ namespace {
 
 using listing::Gate;
 using listing::Generation;
+using listing::Patterns;
+using listing::SetHint;
+using listing::SetVisible;
 
 std::atomic<int> g_runningCoverThreads{0};
 
@@ -28,15 +31,6 @@ struct CoverJob {
   int n;
   Text address;
   Generation generation;
-};
-
-struct Patterns {
-  Regex link, cover, title;
-  Patterns(const char* l, const char* c, const char* t) {
-    RegexCompile(link, l);
-    RegexCompile(cover, c);
-    RegexCompile(title, t);
-  }
 };
 
 const Patterns& LetterPatterns() {
@@ -54,10 +48,6 @@ const Patterns& LatestPatterns() {
   return p;
 }
 
-void SetVisible(SidePanel::Control control, bool visible) {
-  tk::SetProperty(SidePanel::At(control), tk::kVisible, visible);
-}
-void SetHint(const Text& hint) { tk::SetProperty(SidePanel::At(SidePanel::副窗口提示标签), tk::kCaption, hint); }
 
 void FillSelector(SidePanel::Control control, double last) {
   tk::Ref combo = SidePanel::At(control);
@@ -140,8 +130,7 @@ void LoadAnimationLetterPageFor(const Text& letter, int first, Generation gen) {
   if (!listing::IsCurrent(gen)) return;
   Text section = TextBetween(page, "首字母" + letter + "动画列表</a>", "<div id=\"list_border\">", 0);
   const Patterns& p = LetterPatterns();
-  MatchList links = RegexFindAll(p.link, section), covers = RegexFindAll(p.cover, section),
-            titles = RegexFindAll(p.title, section);
+  auto [links, covers, titles] = p.Find(section);
   if (first == 1) {
     Gate gate(gen);
     if (!gate) return;
@@ -171,8 +160,7 @@ void SearchAnimationsFor(const Text& pageText, int first, Generation gen) {
   if (!listing::IsCurrent(gen)) return;
   Text section = TextBetween(page, "动画搜索结果", "漫画搜索结果", 0);
   const Patterns& p = SearchPatterns();
-  MatchList links = RegexFindAll(p.link, section), covers = RegexFindAll(p.cover, section),
-            titles = RegexFindAll(p.title, section);
+  auto [links, covers, titles] = p.Find(section);
   if (first == 1) {
     Gate gate(gen);
     if (!gate) return;
@@ -201,8 +189,7 @@ void LoadLatestAnimationUpdatesFor(Generation gen) {
   if (!listing::IsCurrent(gen)) return;
   Text section = TextBetween(page, "最近更新动画片", "<div id=\"home_ar\">", 0);
   const Patterns& p = LatestPatterns();
-  MatchList links = RegexFindAll(p.link, section), covers = RegexFindAll(p.cover, section),
-            titles = RegexFindAll(p.title, section);
+  auto [links, covers, titles] = p.Find(section);
   if (!LayOutTiles(links, covers, titles, Kind::Latest, gen)) return;
   listing::CloseBusyStrip(gen);
 }

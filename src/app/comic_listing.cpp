@@ -180,6 +180,24 @@ bool ComicMode() { return tk::GetProperty(SidePanel::At(SidePanel::动漫组合�
 
 Text SearchBoxText() { return tk::GetProperty(SidePanel::At(SidePanel::搜索编辑框), tk::kCaption).AsText(); }
 
+size_t Matches::Shortest() const { return std::min({links.size(), covers.size(), titles.size()}); }
+
+Patterns::Patterns(const char* l, const char* c, const char* t) {
+  RegexCompile(link, l);
+  RegexCompile(cover, c);
+  RegexCompile(title, t);
+}
+
+Matches Patterns::Find(const Text& section) const {
+  return Matches{RegexFindAll(link, section), RegexFindAll(cover, section), RegexFindAll(title, section)};
+}
+
+void SetVisible(int sidePanelControl, bool visible) {
+  tk::SetProperty(SidePanel::At(static_cast<SidePanel::Control>(sidePanelControl)), tk::kVisible, visible);
+}
+
+void SetHint(const Text& hint) { tk::SetProperty(SidePanel::At(SidePanel::副窗口提示标签), tk::kCaption, hint); }
+
 }  // namespace listing
 
 // ======================================================================================
@@ -227,6 +245,10 @@ namespace {
 
 using listing::Gate;
 using listing::Generation;
+using listing::Matches;
+using listing::Patterns;
+using listing::SetHint;
+using listing::SetVisible;
 
 Text FetchText(const Text& url) { return ToText(HttpRequest(url)); }
 
@@ -328,24 +350,6 @@ class CoverFetcher {
   std::shared_ptr<State> state_;
 };
 
-struct Matches {
-  MatchList links, covers, titles;
-  size_t Shortest() const { return std::min({links.size(), covers.size(), titles.size()}); }
-};
-
-// Patterns are fixed; each is compiled once per process.
-struct Patterns {
-  Regex link, cover, title;
-  Patterns(const char* l, const char* c, const char* t) {
-    RegexCompile(link, l);
-    RegexCompile(cover, c);
-    RegexCompile(title, t);
-  }
-  Matches Find(const Text& section) const {
-    return Matches{RegexFindAll(link, section), RegexFindAll(cover, section), RegexFindAll(title, section)};
-  }
-};
-
 const Patterns& LetterPatterns() {
   static const Patterns p("<h3><a href=\"(.*?)\"", "<img src=(.*?)alt", "</a><h3><a href=[\\s\\S]+?title=\"(.*?)\">");
   return p;
@@ -360,10 +364,6 @@ const Patterns& TodayPatterns() {
   return p;
 }
 
-void SetVisible(SidePanel::Control control, bool visible) {
-  tk::SetProperty(SidePanel::At(control), tk::kVisible, visible);
-}
-void SetHint(const Text& hint) { tk::SetProperty(SidePanel::At(SidePanel::副窗口提示标签), tk::kCaption, hint); }
 
 void ReplaceComicLists() {
   std::lock_guard<std::mutex> lists(g_sharedListsMutex);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "runtime/regex/regex.h"
 #include "runtime/text/text.h"
 
 // ---- the placeholder rule (the comic pick dialog applies it too) ----
@@ -99,6 +100,21 @@ void Request(std::function<void(Generation)> job);
 // listing that is current when it ends.
 void OpenBusyStrip(Generation generation);
 void CloseBusyStrip(Generation generation);
+
+// A listing's three find-all patterns (links, covers, titles), compiled once per process.
+struct Matches {
+  MatchList links, covers, titles;
+  size_t Shortest() const;
+};
+struct Patterns {
+  Regex link, cover, title;
+  Patterns(const char* l, const char* c, const char* t);
+  Matches Find(const Text& section) const;
+};
+
+// Side-panel writes every reader makes: a control's visibility, the hint line.
+void SetVisible(int sidePanelControl, bool visible);
+void SetHint(const Text& hint);
 
 // Tile n (1..12): picture, caption, then the picture box shown. Call inside a Gate.
 void WriteTile(int n, const Bytes& picture, const Text& caption);
