@@ -17,7 +17,19 @@
 // <windows.h> maps FindText to the common dialog's FindTextA; ours is the text service.
 #undef FindText
 
-Text UpdateMarker(const Bytes& executable) { return "Fablewick" + DigestText(executable, 22); }
+namespace {
+
+DigestFunction g_digest = DigestText;
+
+}  // namespace
+
+void SetUpdateDigestFunction(DigestFunction digest) { g_digest = digest ? digest : DigestText; }
+
+Text UpdateMarker(const Bytes& executable) {
+  Text digest = g_digest(executable, 22);
+  // Without a digest the bare product name would be "found" on any page that names it.
+  return digest.empty() ? Text() : "Fablewick" + digest;
+}
 
 void CheckForUpdate() {
   if (g_updateCheckPending != 1) return;
@@ -28,7 +40,7 @@ void CheckForUpdate() {
   if (g_updateCheckPending != 1) return;
   Text page = ToText(DownloadBytes(AnnouncementPage));
   Text marker = UpdateMarker(ReadFileBytes(RunDirectory() + "/Fablewick.exe"));
-  bool found = FindText(page, marker) != -1;
+  bool found = !marker.empty() && FindText(page, marker) != -1;
   if (tk::IsWindowLoaded(BusyStrip::kId)) tk::DestroyWindow(BusyStrip::kId);
   if (!found && g_updateCheckPending == 1) {
     g_updateCheckPending = 0;

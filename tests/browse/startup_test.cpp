@@ -291,4 +291,16 @@ TEST(UpdateMarker, IsTheProductNameAndTheDigestText) {
   EXPECT_NE(UpdateMarker(Bytes{'M', 'Z', 0, 2}), marker);
 }
 
+// The digest service failing (an empty digest) must not leave the bare product name as the
+// marker: a page that names the program is no proof of the release, so the dialog comes up.
+TEST_F(Startup, AFailingDigestBringsUpTheUpdateDialog) {
+  ServeAnnouncement(true);  // the page carries "Fablewick" followed by the real digest
+  SetUpdateDigestFunction([](const Bytes&, int) { return Text(); });
+  Start();
+  bool shown = PumpUntil([] { return tk::IsWindowLoaded(UpdateDialog::kId); }, 30000);
+  SetUpdateDigestFunction(nullptr);
+  ASSERT_TRUE(shown);
+  EXPECT_FALSE(Visible(StartupWindow::kWindow));
+}
+
 }  // namespace

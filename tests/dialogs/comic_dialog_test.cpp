@@ -116,7 +116,6 @@ TEST_F(ComicDialog, ShowsCoverDateAndVolumesOnlyWhenTheListIsComplete) {
             (TextList{Gbk(L"最新: 阿龙之旅 第3卷"), Gbk(L"阿龙之旅 第3卷"), Gbk(L"阿龙之旅 第2卷"), Gbk(L"阿龙之旅 第1卷")}));
   EXPECT_EQ(tk::GetProperty(At(组合框1), tk::kSelection).AsInt(), 0);
   {
-    pick::Lock lock;
     EXPECT_EQ(g_volumeLinks, (TextList{"comic/991001/vol-3/", "comic/991001/vol-2/", "comic/991001/vol-1/"}));
   }
   EXPECT_EQ(g_pickedComicPath, "/comic/991001/");
@@ -292,7 +291,6 @@ TEST_F(ComicDialog, AnOvertakenWorkerWritesNothingIntoTheNewDialog) {
   EXPECT_EQ(rows.size(), 4u);
   EXPECT_EQ(Caption(kWindow), Gbk(L"阿龙之旅 漫画"));
   EXPECT_EQ(tk::GetProperty(At(图片框1), tk::kPicture).bytes, FileBytes(SampleSite::kComic, "/covers/1001.jpg"));
-  pick::Lock lock;
   EXPECT_EQ(g_volumeLinks.size(), 3u);
   EXPECT_EQ(g_volumeLinks[0], "comic/991001/vol-3/");
 }
