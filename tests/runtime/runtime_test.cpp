@@ -126,20 +126,36 @@ TEST(Locks, SerialiseWorkers) {
 // DeleteLock from another thread while one thread holds the lock and others wait for it:
 // the holder leaves safely, every waiter that was already waiting gets in and out, and no new
 // entry blocks. Repeated, as a waiter's arrival before or after the delete varies.
-struct DeleteRace {
-  LockHandle lock = nullptr;
-  HANDLE held = nullptr, release = nullptr;
-  std::atomic<int> started{0}, finished{0}, entered{0};
-};
-DeleteRace* g_race = nullptr;
+struct HeldLock;
+HeldLock* g_race = nullptr;
 
-void HoldUntilReleased(intptr_t) {
-  EnterLock(g_race->lock);
-  SetEvent(g_race->held);
-  WaitForSingleObject(g_race->release, 10000);
-  LeaveLock(g_race->lock);
-  ++g_race->finished;
-}
+// A lock held by a thread of its own until Release.
+struct HeldLock {
+  LockHandle lock = CreateLock();
+  HANDLE held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<int> started{0}, finished{0}, entered{0};
+
+  static void Holder(intptr_t) {
+    EnterLock(g_race->lock);
+    SetEvent(g_race->held);
+    WaitForSingleObject(g_race->release, 10000);
+    LeaveLock(g_race->lock);
+    ++g_race->finished;
+  }
+  // Starts the holder and waits until it holds the lock.
+  bool Hold() {
+    g_race = this;
+    return StartThread(Holder) && WaitForSingleObject(held, 10000) == WAIT_OBJECT_0;
+  }
+  void Release() { SetEvent(release); }
+  ~HeldLock() {
+    DeleteLock(lock);  // a second delete does nothing
+    CloseHandle(held);
+    CloseHandle(release);
+    g_race = nullptr;
+  }
+};
 
 void WaitForTheLock(intptr_t) {
   ++g_race->started;
@@ -153,54 +169,29 @@ TEST(Locks, DeleteWhileHeldAndAwaitedLeavesEveryThreadSafe) {
   const int waiters = 3;
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE(round);
-    DeleteRace race;
-    g_race = &race;
-    race.lock = CreateLock();
-    race.held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    race.release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    ASSERT_TRUE(StartThread(HoldUntilReleased));
-    ASSERT_EQ(WaitForSingleObject(race.held, 10000), WAIT_OBJECT_0);
+    HeldLock race;
+    ASSERT_TRUE(race.Hold());
     for (int w = 0; w < waiters; ++w) ASSERT_TRUE(StartThread(WaitForTheLock));
     ASSERT_TRUE(WaitUntil([&] { return race.started.load() == waiters; }, 10000));
     for (int k = 0; k < round % 4; ++k) SwitchToThread();  // some rounds let the waiters reach the wait
     DeleteLock(race.lock);
     EnterLock(race.lock);  // deleted: returns at once although the holder still holds it
     LeaveLock(race.lock);  // not held here: nothing
-    SetEvent(race.release);
+    race.Release();
     ASSERT_TRUE(WaitUntil([&] { return race.finished.load() == waiters + 1; }, 10000)) << "a thread never got out";
-    DeleteLock(race.lock);  // a second delete does nothing
-    CloseHandle(race.held);
-    CloseHandle(race.release);
-    g_race = nullptr;
   }
 }
 
 // A leave on a thread that never entered must not unlock the holder's lock.
-void EnterThenSignal(intptr_t) {
-  EnterLock(g_race->lock);
-  ++g_race->entered;
-  LeaveLock(g_race->lock);
-  ++g_race->finished;
-}
-
 TEST(Locks, ALeaveWithoutEnterDoesNotReleaseAnotherThreadsHold) {
-  DeleteRace race;
-  g_race = &race;
-  race.lock = CreateLock();
-  race.held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  race.release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  ASSERT_TRUE(StartThread(HoldUntilReleased));
-  ASSERT_EQ(WaitForSingleObject(race.held, 10000), WAIT_OBJECT_0);
+  HeldLock race;
+  ASSERT_TRUE(race.Hold());
   LeaveLock(race.lock);  // this thread holds nothing
-  ASSERT_TRUE(StartThread(EnterThenSignal));
+  ASSERT_TRUE(StartThread(WaitForTheLock));
   // The holder still holds it: the other thread must not get in before the release.
   EXPECT_FALSE(WaitUntil([&] { return race.entered.load() > 0; }, 300));
-  SetEvent(race.release);
+  race.Release();
   EXPECT_TRUE(WaitUntil([&] { return race.finished.load() == 2; }, 10000));
-  DeleteLock(race.lock);
-  CloseHandle(race.held);
-  CloseHandle(race.release);
-  g_race = nullptr;
 }
 
 // ---- files ----
