@@ -17,7 +17,13 @@
 // <windows.h> maps FindText to the common dialog's FindTextA; ours is the text service.
 #undef FindText
 
+namespace {
+Text g_executablePath;  // empty: the product's own file
+}
+
 Text UpdateMarker(const Bytes& executable) { return "Fablewick" + DigestText(executable, 22); }
+
+void SetUpdateCheckExecutablePath(const Text& path) { g_executablePath = path; }
 
 void CheckForUpdate() {
   if (g_updateCheckPending != 1) return;
@@ -27,7 +33,7 @@ void CheckForUpdate() {
   // Back from the modal load: the second tick has done the check.
   if (g_updateCheckPending != 1) return;
   Text page = ToText(DownloadBytes(AnnouncementPage));
-  Text marker = UpdateMarker(ReadFileBytes(RunDirectory() + "/Fablewick.exe"));
+  Text marker = UpdateMarker(ReadFileBytes(g_executablePath.empty() ? RunDirectory() + "/Fablewick.exe" : g_executablePath));
   bool found = FindText(page, marker) != -1;
   if (tk::IsWindowLoaded(BusyStrip::kId)) tk::DestroyWindow(BusyStrip::kId);
   if (!found && g_updateCheckPending == 1) {

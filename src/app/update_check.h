@@ -11,3 +11,6 @@ void CheckForUpdate();
 bool OpenWithExplorer(const Text& address);
 // "Fablewick" followed by the digest text of these bytes.
 Text UpdateMarker(const Bytes& executable);
+// Test seam: the file whose bytes make the marker. Empty (the default) is the product's own
+// file, RunDirectory() + "/Fablewick.exe", whatever the running program is called.
+void SetUpdateCheckExecutablePath(const Text& path);

@@ -2,6 +2,9 @@
 // strip, and the update dialog, against the sample site on its fixed loopback ports.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <wincrypt.h>
+
 #include <atomic>
 #include <fstream>
 #include <mutex>
@@ -31,6 +34,30 @@ std::string ReadWhole(const std::string& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// The SHA-256 of "abc", the standard's first example, as the page must carry it.
+const char kAbcDigest[] = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+
+// SHA-256 as lower-case hexadecimal through the platform's older crypto interface, so the
+// expected marker does not come from the digest service under test.
+std::string Sha256Hex(const std::string& bytes) {
+  HCRYPTPROV provider = 0;
+  HCRYPTHASH hash = 0;
+  std::string hex;
+  if (CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT)) {
+    BYTE digest[32];
+    DWORD size = sizeof digest;
+    if (CryptCreateHash(provider, CALG_SHA_256, 0, 0, &hash) &&
+        CryptHashData(hash, reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()), 0) &&
+        CryptGetHashParam(hash, HP_HASHVAL, digest, &size, 0) && size == sizeof digest) {
+      static const char kHex[] = "0123456789abcdef";
+      for (BYTE b : digest) hex += {kHex[b >> 4], kHex[b & 15]};
+    }
+    if (hash) CryptDestroyHash(hash);
+    CryptReleaseContext(provider, 0);
+  }
+  return hex;
 }
 
 // What the probe page names as the image host prefix: its page picture's address up to "dm".
@@ -110,13 +137,19 @@ class Startup : public BrowseFixture {
   }
   void TearDown() override {
     SetShellExecuteFunction(nullptr);
+    SetUpdateCheckExecutablePath("");
     BrowseFixture::TearDown();
   }
 
-  // The announcement page, with or without this executable's marker.
-  void ServeAnnouncement(bool withMarker) {
-    Text marker = UpdateMarker(ReadFileBytes(RunDirectory() + "/Fablewick.exe"));
-    std::string body = "<html><body>公告 " + (withMarker ? marker : Text("Fablewick0000")) + "</body></html>";
+  // The marker of the product's own file beside the test program, made without the program.
+  static std::string OwnMarker() {
+    static const std::string marker = "Fablewick" + Sha256Hex(ReadWhole(testenv::BuildDir() + "/bin/Fablewick.exe"));
+    return marker;
+  }
+
+  // The announcement page carrying this text.
+  void ServeAnnouncement(const std::string& marker) {
+    std::string body = "<html><body>公告 " + marker + "</body></html>";
     sample_->Server(SampleSite::kForum).Route("*", "/announce.htm", [this, body](const HttpTestRequest&) {
       // The UI thread is inside the check: the strip says so, the main windows are hidden.
       for (const std::wstring& t : VisibleWindowTexts(tk::UiThreadId()))
@@ -147,7 +180,9 @@ SampleSite* Startup::sample_ = nullptr;
 bool Startup::sampleFailed_ = false;
 
 TEST_F(Startup, WithTheMarkerTheMainWindowsAppearAfterTheBusyStrip) {
-  ServeAnnouncement(true);
+  ASSERT_EQ(Sha256Hex("abc"), kAbcDigest);
+  ASSERT_EQ(OwnMarker().size(), 9u + 64u) << "no digest of " << testenv::BuildDir() << "/bin/Fablewick.exe";
+  ServeAnnouncement(OwnMarker());
   Start();
   ASSERT_TRUE(PumpUntil([&] { return MainWindowsShown(); }, 30000));
   EXPECT_TRUE(stripCaptionSeen_);
@@ -192,7 +227,7 @@ TEST_F(Startup, TheProbePageGivesTheImageHostPrefix) {
   std::string prefix = ExpectedPrefix();
   ASSERT_FALSE(prefix.empty()) << "the sample site's probe page has no ComicPic1";
   ASSERT_EQ(prefix.substr(prefix.size() - 1), "/");  // the prefix ends before the image directory
-  ServeAnnouncement(true);
+  ServeAnnouncement(OwnMarker());
   Start();
   // Read through the hidden view and the automation object, whenever its page has loaded.
   EXPECT_TRUE(PumpUntil([&] { return g_imageHostPrefix == prefix; }, 20000)) << g_imageHostPrefix;
@@ -200,7 +235,7 @@ TEST_F(Startup, TheProbePageGivesTheImageHostPrefix) {
 }
 
 TEST_F(Startup, TheSidePanelFollowsTheStartupWindow) {
-  ServeAnnouncement(true);
+  ServeAnnouncement(OwnMarker());
   Start();
   ASSERT_TRUE(PumpUntil([&] { return MainWindowsShown(); }, 30000));
   tk::MoveControl(StartupWindow::kWindow, 100, 120);
@@ -212,7 +247,7 @@ TEST_F(Startup, TheSidePanelFollowsTheStartupWindow) {
 }
 
 TEST_F(Startup, WithoutTheMarkerCancelShowsBothWindows) {
-  ServeAnnouncement(false);
+  ServeAnnouncement("Fablewick0000");
   Start();
   ASSERT_TRUE(PumpUntil([] { return tk::IsWindowLoaded(UpdateDialog::kId); }, 30000));
   EXPECT_TRUE(stripCaptionSeen_);
@@ -232,7 +267,7 @@ TEST_F(Startup, WithoutTheMarkerCancelShowsBothWindows) {
 }
 
 TEST_F(Startup, WithoutTheMarkerOkOpensTheForumAndEnds) {
-  ServeAnnouncement(false);
+  ServeAnnouncement("Fablewick0000");
   Start();
   ASSERT_TRUE(PumpUntil([] { return tk::IsWindowLoaded(UpdateDialog::kId); }, 30000));
   ClickButton(UpdateDialog::At(UpdateDialog::按钮1));
@@ -252,8 +287,29 @@ TEST_F(Startup, WithTheServerDownTheDialogAppears) {
   EXPECT_TRUE(MainWindowsShown());
 }
 
+// The marker of a file of known bytes, as the page carries it: found only in lower case.
+TEST_F(Startup, TheMarkerIsTheLowerCaseDigestOfTheFile) {
+  const std::string fixture = testenv::BuildDir() + "/startup_marker_fixture.bin";
+  ASSERT_TRUE(WriteFileBytes(fixture, Bytes{'a', 'b', 'c'}));
+  SetUpdateCheckExecutablePath(fixture);
+  ServeAnnouncement(std::string("Fablewick") + kAbcDigest);
+  Start();
+  ASSERT_TRUE(PumpUntil([&] { return MainWindowsShown(); }, 30000));
+  EXPECT_FALSE(tk::IsWindowLoaded(UpdateDialog::kId));
+}
+
+TEST_F(Startup, TheMarkerInUpperCaseIsNotFound) {
+  const std::string fixture = testenv::BuildDir() + "/startup_marker_fixture.bin";
+  ASSERT_TRUE(WriteFileBytes(fixture, Bytes{'a', 'b', 'c'}));
+  SetUpdateCheckExecutablePath(fixture);
+  ServeAnnouncement("FablewickBA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD");
+  Start();
+  ASSERT_TRUE(PumpUntil([] { return tk::IsWindowLoaded(UpdateDialog::kId); }, 30000));
+  EXPECT_FALSE(Visible(StartupWindow::kWindow));
+}
+
 TEST_F(Startup, ExitConfirmationCancelKeepsAndOkCloses) {
-  ServeAnnouncement(true);
+  ServeAnnouncement(OwnMarker());
   Start();
   static int answer = 1;
   static Text asked;
@@ -283,12 +339,10 @@ TEST(OpenWithExplorer, ReportsFailureOnlyForFileNotFound) {
   SetShellExecuteFunction(nullptr);
 }
 
-TEST(UpdateMarker, IsTheProductNameAndTheDigestText) {
-  Bytes exe = {'M', 'Z', 0, 1};
-  Text marker = UpdateMarker(exe);
-  ASSERT_EQ(marker.substr(0, 9), "Fablewick");
-  EXPECT_GT(marker.size(), 9u);
-  EXPECT_NE(UpdateMarker(Bytes{'M', 'Z', 0, 2}), marker);
+TEST(UpdateMarker, IsTheProductNameAndTheLowerCaseSha256) {
+  EXPECT_EQ(UpdateMarker(Bytes{'a', 'b', 'c'}), std::string("Fablewick") + kAbcDigest);
+  EXPECT_EQ(UpdateMarker(Bytes()), "Fablewicke3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(UpdateMarker(Bytes{'M', 'Z', 0, 1}), "Fablewick" + Sha256Hex(std::string("MZ\0\1", 4)));
 }
 
 }  // namespace
