@@ -2,9 +2,6 @@
 // strip, and the update dialog, against the sample site on its fixed loopback ports.
 #include <gtest/gtest.h>
 
-#include <windows.h>
-#include <wincrypt.h>
-
 #include <atomic>
 #include <fstream>
 #include <mutex>
@@ -38,27 +35,6 @@ std::string ReadWhole(const std::string& path) {
 
 // The SHA-256 of "abc", the standard's first example, as the page must carry it.
 const char kAbcDigest[] = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
-
-// SHA-256 as lower-case hexadecimal through the platform's older crypto interface, so the
-// expected marker does not come from the digest service under test.
-std::string Sha256Hex(const std::string& bytes) {
-  HCRYPTPROV provider = 0;
-  HCRYPTHASH hash = 0;
-  std::string hex;
-  if (CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT)) {
-    BYTE digest[32];
-    DWORD size = sizeof digest;
-    if (CryptCreateHash(provider, CALG_SHA_256, 0, 0, &hash) &&
-        CryptHashData(hash, reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()), 0) &&
-        CryptGetHashParam(hash, HP_HASHVAL, digest, &size, 0) && size == sizeof digest) {
-      static const char kHex[] = "0123456789abcdef";
-      for (BYTE b : digest) hex += {kHex[b >> 4], kHex[b & 15]};
-    }
-    if (hash) CryptDestroyHash(hash);
-    CryptReleaseContext(provider, 0);
-  }
-  return hex;
-}
 
 // What the probe page names as the image host prefix: its page picture's address up to "dm".
 std::string ExpectedPrefix() {
@@ -141,9 +117,11 @@ class Startup : public BrowseFixture {
     BrowseFixture::TearDown();
   }
 
-  // The marker of the product's own file beside the test program, made without the program.
+  // The marker of the product's own file beside the test program, made without the program's
+  // digest code.
   static std::string OwnMarker() {
-    static const std::string marker = "Fablewick" + Sha256Hex(ReadWhole(testenv::BuildDir() + "/bin/Fablewick.exe"));
+    static const std::string marker =
+        "Fablewick" + SampleSite::Sha256Hex(ReadWhole(testenv::BuildDir() + "/bin/Fablewick.exe"));
     return marker;
   }
 
@@ -180,7 +158,7 @@ SampleSite* Startup::sample_ = nullptr;
 bool Startup::sampleFailed_ = false;
 
 TEST_F(Startup, WithTheMarkerTheMainWindowsAppearAfterTheBusyStrip) {
-  ASSERT_EQ(Sha256Hex("abc"), kAbcDigest);
+  ASSERT_EQ(SampleSite::Sha256Hex("abc"), kAbcDigest);
   ASSERT_EQ(OwnMarker().size(), 9u + 64u) << "no digest of " << testenv::BuildDir() << "/bin/Fablewick.exe";
   ServeAnnouncement(OwnMarker());
   Start();
@@ -342,7 +320,7 @@ TEST(OpenWithExplorer, ReportsFailureOnlyForFileNotFound) {
 TEST(UpdateMarker, IsTheProductNameAndTheLowerCaseSha256) {
   EXPECT_EQ(UpdateMarker(Bytes{'a', 'b', 'c'}), std::string("Fablewick") + kAbcDigest);
   EXPECT_EQ(UpdateMarker(Bytes()), "Fablewicke3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-  EXPECT_EQ(UpdateMarker(Bytes{'M', 'Z', 0, 1}), "Fablewick" + Sha256Hex(std::string("MZ\0\1", 4)));
+  EXPECT_EQ(UpdateMarker(Bytes{'M', 'Z', 0, 1}), "Fablewick" + SampleSite::Sha256Hex(std::string("MZ\0\1", 4)));
 }
 
 }  // namespace

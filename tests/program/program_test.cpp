@@ -1,23 +1,99 @@
-// Program start and exit: the steps in their order, the floating-point defaults, the lists
-// InitGlobals builds, and an exit right after start that releases only empty state.
+// Program start and exit: the steps in their order, the floating-point defaults, what
+// InitGlobals builds and FreeGlobals releases (seen on the globals themselves), and an exit
+// right after start.
 #include "app/program.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/globals.h"
+#include "app/hot_keys.h"
 #include "app/settings.h"
 #include "app/windows/side_panel.h"
 #include "app/windows/startup_window.h"
+#include "graphics/objects/gdiplus_bitmap.h"
+#include "graphics/objects/graphics_library.h"
+#include "graphics/surface/gdi_surface.h"
 #include "helpers/gui.h"
+#include "helpers/http_server.h"
+#include "helpers/sample_site.h"
 #include "runtime/toolkit/toolkit.h"
+#include "skin/hot_titles.h"
+#include "skin/skin.h"
+#include "web/window_subclass.h"
 
 namespace {
 
 std::vector<std::string> g_steps;
 void Record(const char* step) { g_steps.push_back(step); }
+
+// What a build or a release did, seen on the globals rather than on the step names: each
+// probe tells whether its global has reached its new state. At every reported step (and once
+// more at the end) the probes that got there since the last look are noted, joined with "+"
+// when several did at once, so a step that changes another global than its own, or two at
+// once, shows in the sequence.
+struct Probe {
+  std::string global;
+  std::function<bool()> reached;
+};
+
+class ChangeLog {
+ public:
+  explicit ChangeLog(std::vector<Probe> probes) : probes_(std::move(probes)), seen_(probes_.size(), false) {
+    current_ = this;
+    for (size_t i = 0; i < probes_.size(); ++i)
+      if (probes_[i].reached()) changes_.push_back("already " + probes_[i].global);
+  }
+  ~ChangeLog() { current_ = nullptr; }
+  static void OnStep(const char*) {
+    if (current_) current_->Look();
+  }
+  void Look() {
+    std::string now;
+    for (size_t i = 0; i < probes_.size(); ++i) {
+      if (seen_[i] || !probes_[i].reached()) continue;
+      seen_[i] = true;
+      now += (now.empty() ? "" : "+") + probes_[i].global;
+    }
+    if (!now.empty()) changes_.push_back(now);
+  }
+  const std::vector<std::string>& Changes() {
+    Look();
+    return changes_;
+  }
+
+ private:
+  static ChangeLog* current_;
+  std::vector<Probe> probes_;
+  std::vector<bool> seen_;
+  std::vector<std::string> changes_;
+};
+ChangeLog* ChangeLog::current_ = nullptr;
+
+template <typename Container>
+Probe Emptied(const char* name, const Container& global) {
+  return {name, [&global] { return global.empty(); }};
+}
+template <typename Object>
+Probe Destroyed(const char* name, const std::unique_ptr<Object>& global) {
+  return {name, [&global] { return global == nullptr; }};
+}
+template <typename Object>
+Probe Built(const char* name, const std::unique_ptr<Object>& global) {
+  return {name, [&global] { return global != nullptr; }};
+}
+
+// A surface holding a memory device context of its own, as a painted panel's does.
+HDC GiveSurfaceAMemoryDc(GDI_图形& surface) {
+  HDC screen = GetDC(nullptr);
+  bool created = surface.CreateFromDeviceHandleSized(screen, 8, 8);
+  ReleaseDC(nullptr, screen);
+  return created ? surface.GetMemoryDeviceHandle() : nullptr;
+}
 
 constexpr int kTestFirstWindow = 950;
 unsigned short g_controlWordInCreated = 0;
@@ -101,13 +177,43 @@ TEST_F(ProgramTest, StartRunsItsStepsInOrderAndEndsWithTheFirstWindow) {
   asm volatile("stmxcsr %0" : "=m"(mxcsr));
   EXPECT_EQ(mxcsr & 0xFFC0u, 0x1F80u);
 
-  g_steps.clear();
-  OnProgramExit();
-  EXPECT_EQ(g_steps, (std::vector<std::string>{"FreeGlobals", "FreeLibraryErrorTexts"}));
+  // Exit: the globals go first, then both instances' error texts.
+  g_letter = "B";
+  FirstGraphicsLibrary().g_graphicsErrorText = "first failed";
+  SecondGraphicsLibrary().g_graphicsErrorText = "second failed";
+  SetProgramStepObserver(ChangeLog::OnStep);
+  {
+    ChangeLog log({Emptied("g_letter", g_letter),
+                   Emptied("first error text", FirstGraphicsLibrary().g_graphicsErrorText),
+                   Emptied("second error text", SecondGraphicsLibrary().g_graphicsErrorText)});
+    OnProgramExit();
+    EXPECT_EQ(log.Changes(), (std::vector<std::string>{"g_letter", "first error text+second error text"}));
+  }
 }
 
 TEST_F(ProgramTest, InitGlobalsBuildsTheTenListsInOrderThenTheObjects) {
-  SetGlobalsStepObserver(Record);
+  // No objects and lists left over: each step's work shows as its object built or its list
+  // emptied.
+  FreeGlobals();
+  for (TextList* list : {&g_comicLinks, &g_comicTitles, &g_coverUrls, &g_animationLinks, &g_animationTitles,
+                         &g_volumeLinks, &g_episodeLinks, &g_pageNames})
+    *list = {"left over"};
+  g_skinRecords = {std::make_shared<SkinRecord>()};
+  g_hotKeys = {std::make_shared<HotKeyRecord>()};
+  ASSERT_TRUE(g_hotTitleCards.empty());
+
+  SetGlobalsStepObserver(ChangeLog::OnStep);
+  ChangeLog log({
+      Emptied("g_comicLinks", g_comicLinks), Emptied("g_comicTitles", g_comicTitles),
+      Emptied("g_coverUrls", g_coverUrls), Emptied("g_animationLinks", g_animationLinks),
+      Emptied("g_animationTitles", g_animationTitles), Emptied("g_skinRecords", g_skinRecords),
+      Emptied("g_volumeLinks", g_volumeLinks), Emptied("g_episodeLinks", g_episodeLinks),
+      Emptied("g_hotKeys", g_hotKeys), Emptied("g_pageNames", g_pageNames),
+      Built("g_hotTitlesSubclass", g_hotTitlesSubclass),
+      {"g_hotTitleCards", [] { return g_hotTitleCards.size() == 5; }},
+      Built("g_hotTitlesSurface", g_hotTitlesSurface), Built("g_welcomeSubclass", g_welcomeSubclass),
+      Built("g_welcomeSurface", g_welcomeSurface), Built("g_welcomeTextBitmap", g_welcomeTextBitmap),
+  });
   InitGlobals();
   const std::vector<std::string> expected = {
       "g_comicLinks", "g_comicTitles", "g_coverUrls", "g_animationLinks", "g_animationTitles",
@@ -116,65 +222,133 @@ TEST_F(ProgramTest, InitGlobalsBuildsTheTenListsInOrderThenTheObjects) {
       "g_hotTitlesSubclass", "g_hotTitleCards", "g_hotTitlesSurface", "g_welcomeSubclass", "g_welcomeSurface",
       "g_welcomeTextBitmap",
   };
-  EXPECT_EQ(g_steps, expected);
+  EXPECT_EQ(log.Changes(), expected);
 }
 
 TEST_F(ProgramTest, FreeGlobalsReleasesEverythingInItsOrderAndAcceptsAnEmptyStart) {
-  SetGlobalsStepObserver(Record);
   InitGlobals();
-  g_steps.clear();
-  FreeGlobals();  // the start state: empty texts and lists
-  const std::vector<std::string> expected = {
-      "g_letter",          "g_comicLinks",       "g_comicTitles",       "g_coverUrls",        "g_animationLinks",
-      "g_animationTitles", "g_pickedComicTitle", "g_pickedComicPath",   "g_pickedAnimationTitle",
-      "g_pickedAnimationUrl", "g_comicKeyword",  "g_animationKeyword",  "g_skinRecords",
-      "g_skinBackgroundPicture", "g_comicId",    "g_comicDetailPage",   "g_volumeLinks",      "g_volumeUrl",
-      "g_volumeTitle",     "g_volumeNumber",     "g_playerCaption",     "g_episodeLinks",     "g_hotKeys",
-      "g_pageNames",       "g_imageHostPrefix",  "g_episodeCoverUrl",  "g_hotTitlesSubclass",
-      "g_hotTitleCards",   "g_hotTitlesSurface", "g_welcomeSubclass",   "g_welcomeSurface",   "g_welcomeTextBitmap",
-  };
-  EXPECT_EQ(g_steps, expected);
+  FreeGlobals();  // the start state: empty texts and lists, never-used objects
+  InitGlobals();
 
-  // What a session leaves behind goes; integers and handles stay for their owners.
-  g_letter = "A";
-  g_comicLinks = {"/comic/1/", "/comic/2/"};
-  g_pageNames = {"001.jpg"};
+  // What a session leaves behind, every field holding something.
+  for (Text* text : {&g_letter, &g_pickedComicTitle, &g_pickedComicPath, &g_pickedAnimationTitle,
+                     &g_pickedAnimationUrl, &g_comicKeyword, &g_animationKeyword, &g_comicId, &g_comicDetailPage,
+                     &g_volumeUrl, &g_volumeTitle, &g_volumeNumber, &g_playerCaption, &g_imageHostPrefix,
+                     &g_episodeCoverUrl})
+    *text = "kept";
+  for (TextList* list : {&g_comicLinks, &g_comicTitles, &g_coverUrls, &g_animationLinks, &g_animationTitles,
+                         &g_volumeLinks, &g_episodeLinks, &g_pageNames})
+    *list = {"/comic/1/", "/comic/2/"};
   g_skinBackgroundPicture = Bytes(100, 7);
-  g_imageHostPrefix = "http://img/";
+  auto skin = std::make_shared<SkinRecord>();
+  HDC skinDc = GiveSurfaceAMemoryDc(skin->surface);
+  g_skinRecords = {skin};
+  std::weak_ptr<SkinRecord> skinLeft = skin;
+  skin.reset();
+  auto key = std::make_shared<HotKeyRecord>();
+  g_hotKeys = {key};
+  std::weak_ptr<HotKeyRecord> keyLeft = key;
+  key.reset();
+  HDC hotTitlesDc = GiveSurfaceAMemoryDc(*g_hotTitlesSurface);
+  HDC welcomeDc = GiveSurfaceAMemoryDc(*g_welcomeSurface);
+  for (HDC dc : {skinDc, hotTitlesDc, welcomeDc}) ASSERT_EQ(GetObjectType(dc), static_cast<DWORD>(OBJ_MEMDC));
+  // Integers and handles belong to others.
   g_sitePage = 3;
-  FreeGlobals();
-  EXPECT_TRUE(g_letter.empty());
-  EXPECT_TRUE(g_comicLinks.empty());
-  EXPECT_TRUE(g_pageNames.empty());
-  EXPECT_TRUE(g_skinBackgroundPicture.empty());
-  EXPECT_TRUE(g_imageHostPrefix.empty());
+  g_updateCheckPending = 1;
+  HANDLE thread = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  g_comicDetailThread = thread;
+
+  SetGlobalsStepObserver(ChangeLog::OnStep);
+  {
+    ChangeLog log({
+        Emptied("g_letter", g_letter), Emptied("g_comicLinks", g_comicLinks),
+        Emptied("g_comicTitles", g_comicTitles), Emptied("g_coverUrls", g_coverUrls),
+        Emptied("g_animationLinks", g_animationLinks), Emptied("g_animationTitles", g_animationTitles),
+        Emptied("g_pickedComicTitle", g_pickedComicTitle), Emptied("g_pickedComicPath", g_pickedComicPath),
+        Emptied("g_pickedAnimationTitle", g_pickedAnimationTitle),
+        Emptied("g_pickedAnimationUrl", g_pickedAnimationUrl), Emptied("g_comicKeyword", g_comicKeyword),
+        Emptied("g_animationKeyword", g_animationKeyword),
+        {"g_skinRecords", [&] { return g_skinRecords.empty() && skinLeft.expired(); }},
+        Emptied("g_skinBackgroundPicture", g_skinBackgroundPicture), Emptied("g_comicId", g_comicId),
+        Emptied("g_comicDetailPage", g_comicDetailPage), Emptied("g_volumeLinks", g_volumeLinks),
+        Emptied("g_volumeUrl", g_volumeUrl), Emptied("g_volumeTitle", g_volumeTitle),
+        Emptied("g_volumeNumber", g_volumeNumber), Emptied("g_playerCaption", g_playerCaption),
+        Emptied("g_episodeLinks", g_episodeLinks),
+        {"g_hotKeys", [&] { return g_hotKeys.empty() && keyLeft.expired(); }},
+        Emptied("g_pageNames", g_pageNames), Emptied("g_imageHostPrefix", g_imageHostPrefix),
+        Emptied("g_episodeCoverUrl", g_episodeCoverUrl), Destroyed("g_hotTitlesSubclass", g_hotTitlesSubclass),
+        Emptied("g_hotTitleCards", g_hotTitleCards),
+        {"g_hotTitlesSurface", [&] { return !g_hotTitlesSurface && GetObjectType(hotTitlesDc) == 0; }},
+        Destroyed("g_welcomeSubclass", g_welcomeSubclass),
+        {"g_welcomeSurface", [&] { return !g_welcomeSurface && GetObjectType(welcomeDc) == 0; }},
+        Destroyed("g_welcomeTextBitmap", g_welcomeTextBitmap),
+    });
+    FreeGlobals();
+    const std::vector<std::string> expected = {
+        "g_letter",          "g_comicLinks",       "g_comicTitles",       "g_coverUrls",        "g_animationLinks",
+        "g_animationTitles", "g_pickedComicTitle", "g_pickedComicPath",   "g_pickedAnimationTitle",
+        "g_pickedAnimationUrl", "g_comicKeyword",  "g_animationKeyword",  "g_skinRecords",
+        "g_skinBackgroundPicture", "g_comicId",    "g_comicDetailPage",   "g_volumeLinks",      "g_volumeUrl",
+        "g_volumeTitle",     "g_volumeNumber",     "g_playerCaption",     "g_episodeLinks",     "g_hotKeys",
+        "g_pageNames",       "g_imageHostPrefix",  "g_episodeCoverUrl",  "g_hotTitlesSubclass",
+        "g_hotTitleCards",   "g_hotTitlesSurface", "g_welcomeSubclass",   "g_welcomeSurface",   "g_welcomeTextBitmap",
+    };
+    EXPECT_EQ(log.Changes(), expected);
+  }
+  // The skin record went with what it owned.
+  EXPECT_EQ(GetObjectType(skinDc), 0u);
   EXPECT_EQ(g_sitePage, 3);
+  EXPECT_EQ(g_updateCheckPending, 1);
+  EXPECT_EQ(g_comicDetailThread, thread);
+  DWORD flags = 0;
+  EXPECT_TRUE(GetHandleInformation(thread, &flags)) << "the worker's handle is the worker's to close";
+  g_comicDetailThread = nullptr;
+  CloseHandle(thread);
   g_sitePage = 0;
+  g_updateCheckPending = 0;
   FreeGlobals();  // a second release finds nothing to do
 }
 
+// Closes the start-up window once the message loop runs (not from inside a fetch that the
+// created handlers make while they deliver events).
 void CALLBACK CloseStartupWindow(HWND, UINT, UINT_PTR id, DWORD) {
+  if (g_steps.empty() || g_steps.back() != "RunMessageLoop") return;
   KillTimer(nullptr, id);
   tk::DestroyWindow(StartupWindow::kId);
 }
 
-TEST_F(ProgramTest, ClosingRightAfterStartReleasesOnlyEmptyState) {
-  // The real first window, closed as soon as the loop runs. Its sites point at a port
-  // nobody serves, so nothing fills the lists whatever else runs on this machine.
+TEST_F(ProgramTest, ClosingRightAfterStartReleasesWhatTheStartFilled) {
+  // The real first window, closed as soon as the loop runs. With its sites at a port nobody
+  // serves nothing fills the lists; with the comic site served, the side panel fills the tiles
+  // from the day's updates before the loop starts, and the exit must release them.
+  HttpTestServer comicSite;
+  comicSite.ServeFolder(SampleSite::Folder(SampleSite::kComic));
+  ASSERT_TRUE(comicSite.Start(0));
   const std::string closed = "http://127.0.0.1:1";
-  ComicSiteRoot = ComicSearchSiteRoot = AnimationSiteRoot = ComicMirrorRoot = closed;
-  AnnouncementPage = closed + "/announce.htm";
-  const UINT_PTR timer = SetTimer(nullptr, 0, 10, CloseStartupWindow);
-  ASSERT_NE(timer, 0u);
-  SetProgramStepObserver(Record);
-  RunProgram(StartupWindow::kId);
-  EXPECT_FALSE(tk::IsWindowLoaded(StartupWindow::kId));
-  EXPECT_TRUE(g_comicLinks.empty());
-  EXPECT_TRUE(g_letter.empty());
-  OnProgramExit();
-  EXPECT_EQ(g_steps.back(), "FreeLibraryErrorTexts");
-  EXPECT_TRUE(g_pickedComicTitle.empty());
-  EXPECT_TRUE(g_pageNames.empty());
+  for (bool served : {false, true}) {
+    SCOPED_TRACE(served ? "comic site served" : "nothing served");
+    ComicSearchSiteRoot = AnimationSiteRoot = ComicMirrorRoot = closed;
+    ComicSiteRoot = served ? comicSite.Url("") : closed;
+    AnnouncementPage = closed + "/announce.htm";
+    g_steps.clear();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 10, CloseStartupWindow);
+    ASSERT_NE(timer, 0u);
+    SetProgramStepObserver(Record);
+    RunProgram(StartupWindow::kId);
+    SetProgramStepObserver(nullptr);
+    EXPECT_FALSE(tk::IsWindowLoaded(StartupWindow::kId));
+    EXPECT_EQ(g_comicLinks.size(), served ? 12u : 0u);
+    EXPECT_EQ(g_comicTitles.size(), served ? 12u : 0u);
+    EXPECT_TRUE(g_letter.empty());
+    EXPECT_TRUE(g_pickedComicTitle.empty());
+    OnProgramExit();
+    EXPECT_TRUE(g_comicLinks.empty());
+    EXPECT_TRUE(g_comicTitles.empty());
+    EXPECT_TRUE(g_pageNames.empty());
+    EXPECT_TRUE(g_skinRecords.empty());
+    EXPECT_EQ(g_hotTitlesSurface, nullptr);
+    if (tk::IsWindowLoaded(SidePanel::kId)) tk::DestroyWindow(SidePanel::kId);
+  }
 }
 
 }  // namespace
