@@ -125,6 +125,13 @@ class Startup : public BrowseFixture {
     return marker;
   }
 
+  // The check digests a file holding "abc" instead of the product's own.
+  void UseExecutableOfKnownBytes() {
+    const std::string fixture = testenv::BuildDir() + "/startup_marker_fixture.bin";
+    ASSERT_TRUE(WriteFileBytes(fixture, Bytes{'a', 'b', 'c'}));
+    SetUpdateCheckExecutablePath(fixture);
+  }
+
   // The announcement page carrying this text.
   void ServeAnnouncement(const std::string& marker) {
     std::string body = "<html><body>公告 " + marker + "</body></html>";
@@ -267,22 +274,20 @@ TEST_F(Startup, WithTheServerDownTheDialogAppears) {
 
 // The marker of a file of known bytes, as the page carries it: found only in lower case.
 TEST_F(Startup, TheMarkerIsTheLowerCaseDigestOfTheFile) {
-  const std::string fixture = testenv::BuildDir() + "/startup_marker_fixture.bin";
-  ASSERT_TRUE(WriteFileBytes(fixture, Bytes{'a', 'b', 'c'}));
-  SetUpdateCheckExecutablePath(fixture);
+  ASSERT_NO_FATAL_FAILURE(UseExecutableOfKnownBytes());
   ServeAnnouncement(std::string("Fablewick") + kAbcDigest);
   Start();
-  ASSERT_TRUE(PumpUntil([&] { return MainWindowsShown(); }, 30000));
+  ASSERT_TRUE(PumpUntil([&] { return MainWindowsShown() || tk::IsWindowLoaded(UpdateDialog::kId); }, 30000));
   EXPECT_FALSE(tk::IsWindowLoaded(UpdateDialog::kId));
+  EXPECT_TRUE(MainWindowsShown());
 }
 
 TEST_F(Startup, TheMarkerInUpperCaseIsNotFound) {
-  const std::string fixture = testenv::BuildDir() + "/startup_marker_fixture.bin";
-  ASSERT_TRUE(WriteFileBytes(fixture, Bytes{'a', 'b', 'c'}));
-  SetUpdateCheckExecutablePath(fixture);
+  ASSERT_NO_FATAL_FAILURE(UseExecutableOfKnownBytes());
   ServeAnnouncement("FablewickBA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD");
   Start();
-  ASSERT_TRUE(PumpUntil([] { return tk::IsWindowLoaded(UpdateDialog::kId); }, 30000));
+  ASSERT_TRUE(PumpUntil([&] { return MainWindowsShown() || tk::IsWindowLoaded(UpdateDialog::kId); }, 30000));
+  EXPECT_TRUE(tk::IsWindowLoaded(UpdateDialog::kId));
   EXPECT_FALSE(Visible(StartupWindow::kWindow));
 }
 

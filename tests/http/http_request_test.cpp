@@ -294,7 +294,8 @@ TEST_F(HttpRequestTest, SetCookieAnywhereInALineIsStoredForTheHost) {
   HttpRequest(server.Url("/deep/dir/page"), "", "", nullptr, Bytes(), &received);
   HttpRequest(server.Url("/"));
   // The walk used its own lines: the caller's header block is whole.
-  for (const auto& h : carriers.headers) EXPECT_NE(received.find(h.first + ": " + h.second + "\r\n"), Text::npos) << h.first;
+  for (const auto& h : carriers.headers)
+    EXPECT_NE(received.find(h.first + ": " + h.second + "\r\n"), Text::npos) << h.first;
 
   auto reqs = server.Requests();
   ASSERT_EQ(reqs.size(), 2u);
