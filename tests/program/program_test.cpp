@@ -30,6 +30,14 @@ namespace {
 
 std::vector<std::string> g_steps;
 void Record(const char* step) { g_steps.push_back(step); }
+unsigned short X87ControlWord();
+// The start-up's own steps, each with what the steps before it have done to the state.
+void RecordStartStep(const char* step) {
+  std::string seen = step;
+  if (seen == "InitGlobals" && X87ControlWord() == 0x037F) seen += " (fpu reset)";
+  if (seen == "RegisterExitRoutine" && g_hotTitleCards.size() == 5 && g_welcomeTextBitmap) seen += " (globals built)";
+  g_steps.push_back(seen);
+}
 
 // What a build or a release did, seen on the globals rather than on the step names: each
 // probe tells whether its global has reached its new state. At every reported step (and once
@@ -65,6 +73,12 @@ class ChangeLog {
     Look();
     return changes_;
   }
+  // The probes' globals in the order they were given: the expected sequence of changes.
+  std::vector<std::string> Order() const {
+    std::vector<std::string> names;
+    for (const Probe& p : probes_) names.push_back(p.global);
+    return names;
+  }
 
  private:
   static ChangeLog* current_;
@@ -86,6 +100,14 @@ template <typename Object>
 Probe Built(const char* name, const std::unique_ptr<Object>& global) {
   return {name, [&global] { return global != nullptr; }};
 }
+#define EMPTIED(global) Emptied(#global, global)
+#define DESTROYED(global) Destroyed(#global, global)
+#define BUILT(global) Built(#global, global)
+
+// The list globals that hold texts.
+const std::vector<TextList*> kTextLists = {&g_comicLinks,      &g_comicTitles,   &g_coverUrls,
+                                           &g_animationLinks,  &g_animationTitles, &g_volumeLinks,
+                                           &g_episodeLinks,    &g_pageNames};
 
 // A surface holding a memory device context of its own, as a painted panel's does.
 HDC GiveSurfaceAMemoryDc(GDI_图形& surface) {
@@ -156,7 +178,8 @@ TEST_F(ProgramTest, StartRunsItsStepsInOrderAndEndsWithTheFirstWindow) {
   ASSERT_EQ(g_moduleStartupHooks[4], nullptr);
   g_moduleStartupHooks[1] = [] { Record("StartGdiplus(second)"); };
   g_moduleStartupHooks[2] = [] { Record("StartGdiplus(first)"); };
-  SetProgramStepObserver(Record);
+  SetProgramStepObserver(RecordStartStep);
+  FreeGlobals();  // so the build shows
 
   // Something earlier left the x87 unit in double precision: start-up resets it.
   unsigned short doublePrecision = 0x027F;
@@ -165,10 +188,9 @@ TEST_F(ProgramTest, StartRunsItsStepsInOrderAndEndsWithTheFirstWindow) {
   RunProgram(kTestFirstWindow);
 
   const std::vector<std::string> expected = {
-      "fpu",        "InitGlobals", "RegisterExitRoutine", "hook1",          "hook2",
-      "StartGdiplus(second)",      "hook3",               "StartGdiplus(first)", "hook4",
-      "hook5",      "LoadWindow",  "created",             "RunMessageLoop", "tick",
-      "destroying",
+      "fpu",   "InitGlobals (fpu reset)", "RegisterExitRoutine (globals built)", "hook1", "hook2",
+      "StartGdiplus(second)",            "hook3", "StartGdiplus(first)", "hook4", "hook5",
+      "LoadWindow", "created",           "RunMessageLoop", "tick", "destroying",
   };
   EXPECT_EQ(g_steps, expected);
   EXPECT_FALSE(tk::IsWindowLoaded(kTestFirstWindow)) << "the loop ended because the first window went";
@@ -195,34 +217,22 @@ TEST_F(ProgramTest, InitGlobalsBuildsTheTenListsInOrderThenTheObjects) {
   // No objects and lists left over: each step's work shows as its object built or its list
   // emptied.
   FreeGlobals();
-  for (TextList* list : {&g_comicLinks, &g_comicTitles, &g_coverUrls, &g_animationLinks, &g_animationTitles,
-                         &g_volumeLinks, &g_episodeLinks, &g_pageNames})
-    *list = {"left over"};
+  for (TextList* list : kTextLists) *list = {"left over"};
   g_skinRecords = {std::make_shared<SkinRecord>()};
   g_hotKeys = {std::make_shared<HotKeyRecord>()};
   ASSERT_TRUE(g_hotTitleCards.empty());
 
   SetGlobalsStepObserver(ChangeLog::OnStep);
+  // The ten lists in their order, then the long-lived objects.
   ChangeLog log({
-      Emptied("g_comicLinks", g_comicLinks), Emptied("g_comicTitles", g_comicTitles),
-      Emptied("g_coverUrls", g_coverUrls), Emptied("g_animationLinks", g_animationLinks),
-      Emptied("g_animationTitles", g_animationTitles), Emptied("g_skinRecords", g_skinRecords),
-      Emptied("g_volumeLinks", g_volumeLinks), Emptied("g_episodeLinks", g_episodeLinks),
-      Emptied("g_hotKeys", g_hotKeys), Emptied("g_pageNames", g_pageNames),
-      Built("g_hotTitlesSubclass", g_hotTitlesSubclass),
-      {"g_hotTitleCards", [] { return g_hotTitleCards.size() == 5; }},
-      Built("g_hotTitlesSurface", g_hotTitlesSurface), Built("g_welcomeSubclass", g_welcomeSubclass),
-      Built("g_welcomeSurface", g_welcomeSurface), Built("g_welcomeTextBitmap", g_welcomeTextBitmap),
+      EMPTIED(g_comicLinks), EMPTIED(g_comicTitles), EMPTIED(g_coverUrls), EMPTIED(g_animationLinks),
+      EMPTIED(g_animationTitles), EMPTIED(g_skinRecords), EMPTIED(g_volumeLinks), EMPTIED(g_episodeLinks),
+      EMPTIED(g_hotKeys), EMPTIED(g_pageNames),
+      BUILT(g_hotTitlesSubclass), {"g_hotTitleCards", [] { return g_hotTitleCards.size() == 5; }},
+      BUILT(g_hotTitlesSurface), BUILT(g_welcomeSubclass), BUILT(g_welcomeSurface), BUILT(g_welcomeTextBitmap),
   });
   InitGlobals();
-  const std::vector<std::string> expected = {
-      "g_comicLinks", "g_comicTitles", "g_coverUrls", "g_animationLinks", "g_animationTitles",
-      "g_skinRecords", "g_volumeLinks", "g_episodeLinks", "g_hotKeys", "g_pageNames",
-      // then the long-lived objects
-      "g_hotTitlesSubclass", "g_hotTitleCards", "g_hotTitlesSurface", "g_welcomeSubclass", "g_welcomeSurface",
-      "g_welcomeTextBitmap",
-  };
-  EXPECT_EQ(log.Changes(), expected);
+  EXPECT_EQ(log.Changes(), log.Order());
 }
 
 TEST_F(ProgramTest, FreeGlobalsReleasesEverythingInItsOrderAndAcceptsAnEmptyStart) {
@@ -236,9 +246,7 @@ TEST_F(ProgramTest, FreeGlobalsReleasesEverythingInItsOrderAndAcceptsAnEmptyStar
                      &g_volumeUrl, &g_volumeTitle, &g_volumeNumber, &g_playerCaption, &g_imageHostPrefix,
                      &g_episodeCoverUrl})
     *text = "kept";
-  for (TextList* list : {&g_comicLinks, &g_comicTitles, &g_coverUrls, &g_animationLinks, &g_animationTitles,
-                         &g_volumeLinks, &g_episodeLinks, &g_pageNames})
-    *list = {"/comic/1/", "/comic/2/"};
+  for (TextList* list : kTextLists) *list = {"/comic/1/", "/comic/2/"};
   g_skinBackgroundPicture = Bytes(100, 7);
   auto skin = std::make_shared<SkinRecord>();
   HDC skinDc = GiveSurfaceAMemoryDc(skin->surface);
@@ -260,40 +268,29 @@ TEST_F(ProgramTest, FreeGlobalsReleasesEverythingInItsOrderAndAcceptsAnEmptyStar
 
   SetGlobalsStepObserver(ChangeLog::OnStep);
   {
+    // In the order of the release.
     ChangeLog log({
-        Emptied("g_letter", g_letter), Emptied("g_comicLinks", g_comicLinks),
-        Emptied("g_comicTitles", g_comicTitles), Emptied("g_coverUrls", g_coverUrls),
-        Emptied("g_animationLinks", g_animationLinks), Emptied("g_animationTitles", g_animationTitles),
-        Emptied("g_pickedComicTitle", g_pickedComicTitle), Emptied("g_pickedComicPath", g_pickedComicPath),
-        Emptied("g_pickedAnimationTitle", g_pickedAnimationTitle),
-        Emptied("g_pickedAnimationUrl", g_pickedAnimationUrl), Emptied("g_comicKeyword", g_comicKeyword),
-        Emptied("g_animationKeyword", g_animationKeyword),
+        EMPTIED(g_letter), EMPTIED(g_comicLinks), EMPTIED(g_comicTitles), EMPTIED(g_coverUrls),
+        EMPTIED(g_animationLinks), EMPTIED(g_animationTitles),
+        EMPTIED(g_pickedComicTitle), EMPTIED(g_pickedComicPath), EMPTIED(g_pickedAnimationTitle),
+        EMPTIED(g_pickedAnimationUrl), EMPTIED(g_comicKeyword), EMPTIED(g_animationKeyword),
         {"g_skinRecords", [&] { return g_skinRecords.empty() && skinLeft.expired(); }},
-        Emptied("g_skinBackgroundPicture", g_skinBackgroundPicture), Emptied("g_comicId", g_comicId),
-        Emptied("g_comicDetailPage", g_comicDetailPage), Emptied("g_volumeLinks", g_volumeLinks),
-        Emptied("g_volumeUrl", g_volumeUrl), Emptied("g_volumeTitle", g_volumeTitle),
-        Emptied("g_volumeNumber", g_volumeNumber), Emptied("g_playerCaption", g_playerCaption),
-        Emptied("g_episodeLinks", g_episodeLinks),
+        EMPTIED(g_skinBackgroundPicture), EMPTIED(g_comicId), EMPTIED(g_comicDetailPage),
+        EMPTIED(g_volumeLinks),
+        EMPTIED(g_volumeUrl), EMPTIED(g_volumeTitle), EMPTIED(g_volumeNumber), EMPTIED(g_playerCaption),
+        EMPTIED(g_episodeLinks),
         {"g_hotKeys", [&] { return g_hotKeys.empty() && keyLeft.expired(); }},
-        Emptied("g_pageNames", g_pageNames), Emptied("g_imageHostPrefix", g_imageHostPrefix),
-        Emptied("g_episodeCoverUrl", g_episodeCoverUrl), Destroyed("g_hotTitlesSubclass", g_hotTitlesSubclass),
-        Emptied("g_hotTitleCards", g_hotTitleCards),
+        EMPTIED(g_pageNames),
+        EMPTIED(g_imageHostPrefix), EMPTIED(g_episodeCoverUrl),
+        DESTROYED(g_hotTitlesSubclass),
+        EMPTIED(g_hotTitleCards),
         {"g_hotTitlesSurface", [&] { return !g_hotTitlesSurface && GetObjectType(hotTitlesDc) == 0; }},
-        Destroyed("g_welcomeSubclass", g_welcomeSubclass),
+        DESTROYED(g_welcomeSubclass),
         {"g_welcomeSurface", [&] { return !g_welcomeSurface && GetObjectType(welcomeDc) == 0; }},
-        Destroyed("g_welcomeTextBitmap", g_welcomeTextBitmap),
+        DESTROYED(g_welcomeTextBitmap),
     });
     FreeGlobals();
-    const std::vector<std::string> expected = {
-        "g_letter",          "g_comicLinks",       "g_comicTitles",       "g_coverUrls",        "g_animationLinks",
-        "g_animationTitles", "g_pickedComicTitle", "g_pickedComicPath",   "g_pickedAnimationTitle",
-        "g_pickedAnimationUrl", "g_comicKeyword",  "g_animationKeyword",  "g_skinRecords",
-        "g_skinBackgroundPicture", "g_comicId",    "g_comicDetailPage",   "g_volumeLinks",      "g_volumeUrl",
-        "g_volumeTitle",     "g_volumeNumber",     "g_playerCaption",     "g_episodeLinks",     "g_hotKeys",
-        "g_pageNames",       "g_imageHostPrefix",  "g_episodeCoverUrl",  "g_hotTitlesSubclass",
-        "g_hotTitleCards",   "g_hotTitlesSurface", "g_welcomeSubclass",   "g_welcomeSurface",   "g_welcomeTextBitmap",
-    };
-    EXPECT_EQ(log.Changes(), expected);
+    EXPECT_EQ(log.Changes(), log.Order());
   }
   // The skin record went with what it owned.
   EXPECT_EQ(GetObjectType(skinDc), 0u);
