@@ -35,7 +35,8 @@ unsigned short X87ControlWord();
 void RecordStartStep(const char* step) {
   std::string seen = step;
   if (seen == "InitGlobals" && X87ControlWord() == 0x037F) seen += " (fpu reset)";
-  if (seen == "RegisterExitRoutine" && g_hotTitleCards.size() == 5 && g_welcomeTextBitmap) seen += " (globals built)";
+  if (seen == "RegisterExitRoutine" && g_hotTitleCards.size() == 5 && g_welcomeTextBitmap)
+    seen += " (globals built)";
   g_steps.push_back(seen);
 }
 
@@ -105,9 +106,10 @@ Probe Built(const char* name, const std::unique_ptr<Object>& global) {
 #define BUILT(global) Built(#global, global)
 
 // The list globals that hold texts.
-const std::vector<TextList*> kTextLists = {&g_comicLinks,      &g_comicTitles,   &g_coverUrls,
-                                           &g_animationLinks,  &g_animationTitles, &g_volumeLinks,
-                                           &g_episodeLinks,    &g_pageNames};
+const std::vector<TextList*> kTextLists = {
+    &g_comicLinks, &g_comicTitles, &g_coverUrls, &g_animationLinks,
+    &g_animationTitles, &g_volumeLinks, &g_episodeLinks, &g_pageNames,
+};
 
 // A surface holding a memory device context of its own, as a painted panel's does.
 HDC GiveSurfaceAMemoryDc(GDI_图形& surface) {
@@ -205,8 +207,7 @@ TEST_F(ProgramTest, StartRunsItsStepsInOrderAndEndsWithTheFirstWindow) {
   SecondGraphicsLibrary().g_graphicsErrorText = "second failed";
   SetProgramStepObserver(ChangeLog::OnStep);
   {
-    ChangeLog log({Emptied("g_letter", g_letter),
-                   Emptied("first error text", FirstGraphicsLibrary().g_graphicsErrorText),
+    ChangeLog log({EMPTIED(g_letter), Emptied("first error text", FirstGraphicsLibrary().g_graphicsErrorText),
                    Emptied("second error text", SecondGraphicsLibrary().g_graphicsErrorText)});
     OnProgramExit();
     EXPECT_EQ(log.Changes(), (std::vector<std::string>{"g_letter", "first error text+second error text"}));
