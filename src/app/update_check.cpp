@@ -20,6 +20,7 @@
 namespace {
 
 DigestFunction g_digest = DigestText;
+Text g_executablePath;  // empty: the product's own file
 
 }  // namespace
 
@@ -31,6 +32,8 @@ Text UpdateMarker(const Bytes& executable) {
   return digest.empty() ? Text() : "Fablewick" + digest;
 }
 
+void SetUpdateCheckExecutablePath(const Text& path) { g_executablePath = path; }
+
 void CheckForUpdate() {
   if (g_updateCheckPending != 1) return;
   // The first tick stays inside this modal load; the second tick, delivered meanwhile, runs
@@ -39,7 +42,7 @@ void CheckForUpdate() {
   // Back from the modal load: the second tick has done the check.
   if (g_updateCheckPending != 1) return;
   Text page = ToText(DownloadBytes(AnnouncementPage));
-  Text marker = UpdateMarker(ReadFileBytes(RunDirectory() + "/Fablewick.exe"));
+  Text marker = UpdateMarker(ReadFileBytes(g_executablePath.empty() ? RunDirectory() + "/Fablewick.exe" : g_executablePath));
   bool found = !marker.empty() && FindText(page, marker) != -1;
   if (tk::IsWindowLoaded(BusyStrip::kId)) tk::DestroyWindow(BusyStrip::kId);
   if (!found && g_updateCheckPending == 1) {

@@ -16,3 +16,6 @@ Text UpdateMarker(const Bytes& executable);
 // restores DigestText.
 using DigestFunction = Text (*)(const Bytes& bytes, int algorithm);
 void SetUpdateDigestFunction(DigestFunction digest);
+// Test seam: the file whose bytes make the marker. Empty (the default) is the product's own
+// file, RunDirectory() + "/Fablewick.exe", whatever the running program is called.
+void SetUpdateCheckExecutablePath(const Text& path);

@@ -187,18 +187,28 @@ TEST_F(ComicDialog, CoversAndDatesOfTheEdgeComics) {
     const wchar_t* label;
   };
   Bytes nearly = FileBytes(SampleSite::kComic, "/covers/1004.jpg");
+  // A cover the site does not have: the 404 page's body is set as it came, no picture. A
+  // cover whose host refuses the connection: no bytes at all.
+  const std::string notFound = "<html><body><h1>404 Not Found</h1></body></html>";
+  site->Server(SampleSite::kComic)
+      .Route("GET", "/comic/99424243/",
+             HttpTestServer::Reply{200, "text/html",
+                                   "<td align=\"center\" ><img src=\"http://127.0.0.1:1/c.jpg\"></td>"
+                                   "<font>更新时间：2024/5/6 01:02:03</font>"});
   const Case cases[] = {
       {"/comic/1003/", DefaultCoverPicture(), L"更新时间: 2024-3-15"},
       {"/comic/1004/", nearly, nullptr},
+      {"/comic/1005/", Bytes(notFound.begin(), notFound.end()), nullptr},
       {"/comic/1012/", FileBytes(SampleSite::kComic, "/covers/1012.jpg"), L"更新时间: 2023-11-25"},
-      {"/comic/1102/", Bytes(), L"更新时间: 未知"},
+      {"/comic/1102/", FileBytes(SampleSite::kComic, "/covers/1102.jpg"), L"更新时间: 未知"},
+      {"/comic/424243/", Bytes(), L"更新时间: 2024-5-6"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     PickComic("t", c.path);
     ASSERT_TRUE(WaitShown());
     Bytes shown = tk::GetProperty(At(图片框1), tk::kPicture).bytes;
-    if (!c.cover.empty()) EXPECT_EQ(shown, c.cover);
+    EXPECT_EQ(shown, c.cover);
     if (c.label) EXPECT_EQ(Caption(At(标签1)), Gbk(c.label));
   }
   // The placeholder with one byte changed is shown as downloaded, not replaced.
