@@ -331,7 +331,7 @@ TEST(UpdateMarker, IsTheProductNameAndTheLowerCaseSha256) {
 // The digest service failing (an empty digest) must not leave the bare product name as the
 // marker: a page that names the program is no proof of the release, so the dialog comes up.
 TEST_F(Startup, AFailingDigestBringsUpTheUpdateDialog) {
-  ServeAnnouncement(true);  // the page carries "Fablewick" followed by the real digest
+  ServeAnnouncement(OwnMarker());  // the page carries "Fablewick" followed by the real digest
   SetUpdateDigestFunction([](const Bytes&, int) { return Text(); });
   Start();
   bool shown = PumpUntil([] { return tk::IsWindowLoaded(UpdateDialog::kId); }, 30000);
