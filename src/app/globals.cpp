@@ -1,8 +1,8 @@
 #include "app/globals.h"
 
+#include "app/hot_titles.h"
 #include "graphics/objects/gdiplus_bitmap.h"
 #include "graphics/surface/gdi_surface.h"
-#include "skin/hot_titles.h"
 #include "skin/skin.h"
 #include "web/window_subclass.h"
 
