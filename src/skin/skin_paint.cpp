@@ -3,7 +3,6 @@
 #include <deque>
 #include <vector>
 
-#include "app/globals.h"
 #include "assets/assets.h"
 #include "graphics/objects/gdi_brush_pen.h"
 #include "graphics/objects/gdiplus_brush.h"
