@@ -4,7 +4,6 @@
 
 #include "app/globals.h"
 #include "app/settings.h"
-#include "app/shell_seam.h"
 #include "app/windows/busy_strip.h"
 #include "app/windows/side_panel.h"
 #include "app/windows/startup_window.h"
@@ -12,6 +11,7 @@
 #include "runtime/digest/digest.h"
 #include "runtime/download/download.h"
 #include "runtime/file/file.h"
+#include "runtime/process/shell.h"
 #include "runtime/toolkit/toolkit.h"
 
 // <windows.h> maps FindText to the common dialog's FindTextA; ours is the text service.

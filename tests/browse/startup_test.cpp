@@ -11,7 +11,6 @@
 #include "app/comic_listing.h"
 #include "app/globals.h"
 #include "app/settings.h"
-#include "app/shell_seam.h"
 #include "app/update_check.h"
 #include "app/windows/busy_strip.h"
 #include "app/windows/side_panel.h"
@@ -21,6 +20,7 @@
 #include "helpers/sample_site.h"
 #include "helpers/test_env.h"
 #include "runtime/file/file.h"
+#include "runtime/process/shell.h"
 
 using namespace browse_test;
 

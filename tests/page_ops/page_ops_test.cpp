@@ -11,7 +11,7 @@
 #include "helpers/test_env.h"
 #include "page_ops/page_fixture.h"
 #include "runtime/htmlview/html_dom.h"
-#include "web/browser_launch.h"
+#include "runtime/process/shell.h"
 #include "web/web_page_automation.h"
 
 using pagetest::PageFixture;
@@ -632,7 +632,7 @@ HINSTANCE RecordLaunch(HWND window, const char* operation, const char* file, con
 }
 
 TEST(PageOpsShell, OpenInDefaultBrowserHandsOnlyWebAddressesToTheShell) {
-  SetBrowserLaunchFunction(&RecordLaunch);
+  SetShellExecuteFunction(&RecordLaunch);
   g_launches.clear();
   WebPageAutomation automation;
   struct Case {
@@ -656,7 +656,7 @@ TEST(PageOpsShell, OpenInDefaultBrowserHandsOnlyWebAddressesToTheShell) {
     EXPECT_EQ(g_launches[0].directory, "");
     EXPECT_EQ(g_launches[0].show, SW_SHOWNORMAL);
   }
-  SetBrowserLaunchFunction(nullptr);
+  SetShellExecuteFunction(nullptr);
 }
 
 // ---- addresses the page's links go to ----

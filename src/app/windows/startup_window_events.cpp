@@ -2,6 +2,7 @@
 #include "app/windows/startup_window.h"
 
 #include "app/globals.h"
+#include "app/hot_titles.h"
 #include "app/http_request.h"
 #include "app/settings.h"
 #include "app/update_check.h"
@@ -10,7 +11,6 @@
 #include "app/windows/welcome_box.h"
 #include "web/web_page_automation.h"
 #include "assets/assets.h"
-#include "skin/hot_titles.h"
 #include "skin/skin.h"
 #include "web/window_subclass.h"
 
