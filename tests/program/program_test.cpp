@@ -12,6 +12,7 @@
 
 #include "app/globals.h"
 #include "app/hot_keys.h"
+#include "app/hot_titles.h"
 #include "app/settings.h"
 #include "app/windows/side_panel.h"
 #include "app/windows/startup_window.h"
@@ -22,7 +23,6 @@
 #include "helpers/http_server.h"
 #include "helpers/sample_site.h"
 #include "runtime/toolkit/toolkit.h"
-#include "skin/hot_titles.h"
 #include "skin/skin.h"
 #include "web/window_subclass.h"
 
