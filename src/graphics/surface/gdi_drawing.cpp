@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "graphics/objects/gdi_brush_pen.h"
+#include "graphics/objects/graphics_seams.h"
 #include "graphics/surface/gdi_surface.h"
 #include "graphics/surface/gdi_surface_internal.h"
 
@@ -474,10 +475,10 @@ bool GDI_图形::FillPolygonGdi(GdiBrush& brush, const std::vector<点>& points,
 
 namespace {
 HFONT MakeFont(const GDI_字体& font) {
-  return CreateFontA(font.height, font.width, font.escapement, font.escapement, font.weight,
-                     font.italic ? 1 : 0, font.underline ? 1 : 0, font.strikeOut ? 1 : 0,
-                     GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DRAFT_QUALITY,
-                     DEFAULT_PITCH | FF_DONTCARE, font.faceName.c_str());
+  return GraphicsSeamsTable().CreateFontA(font.height, font.width, font.escapement, font.escapement, font.weight,
+                                         font.italic ? 1 : 0, font.underline ? 1 : 0, font.strikeOut ? 1 : 0,
+                                         GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DRAFT_QUALITY,
+                                         DEFAULT_PITCH | FF_DONTCARE, font.faceName.c_str());
 }
 
 // Selects a font for one text call and puts the previous one back, deleting the font.
