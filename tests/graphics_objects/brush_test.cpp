@@ -150,8 +150,7 @@ TEST(GdiplusLinearGradientBrush, TransformsOrThePlatformsAnswer) {
   EXPECT_EQ(brush.RotateTransform(45.0f), !wine);
   EXPECT_EQ(brush.Library().g_lastGdiplusStatus, wine ? 6 : 0);
   ASSERT_TRUE(brush.GetTransform(matrix));
-  Gdiplus::REAL m[6] = {};
-  testobjects::gdip::GdipGetMatrixElements(static_cast<Gdiplus::GpMatrix*>(matrix.GetNativeObject()), m);
+  auto m = matrix.Elements();
   EXPECT_NEAR(m[1], wine ? 0.0f : 0.70710677f, 1e-6);  // sin 45 once turned
 }
 
@@ -178,8 +177,7 @@ TEST(GdiplusLinearGradientBrush, MatrixArgumentsThatHoldNothing) {
   }
   testobjects::TestMatrix matrix;
   ASSERT_TRUE(brush.GetTransform(matrix));
-  Gdiplus::REAL m[6] = {};
-  testobjects::gdip::GdipGetMatrixElements(static_cast<Gdiplus::GpMatrix*>(matrix.GetNativeObject()), m);
+  auto m = matrix.Elements();
   EXPECT_EQ(m[0], 2.0f);
   EXPECT_EQ(m[3], 3.0f);
 }

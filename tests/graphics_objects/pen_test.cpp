@@ -141,14 +141,13 @@ TEST(GdiplusPen, TransformsOrThePlatformsAnswer) {
   EXPECT_TRUE(pen.ScaleTransform(2.0f, 3.0f));
   testobjects::TestMatrix matrix;
   ASSERT_TRUE(pen.GetTransform(matrix));  // GDI+ copies the pen's transform into our matrix
-  Gdiplus::REAL m[6] = {};
-  testobjects::gdip::GdipGetMatrixElements(static_cast<Gdiplus::GpMatrix*>(matrix.GetNativeObject()), m);
+  auto m = matrix.Elements();
   EXPECT_EQ(m[0], 2.0f);
   EXPECT_EQ(m[3], 3.0f);
   EXPECT_TRUE(pen.TranslateTransform(1.0f, 1.0f));
   EXPECT_TRUE(pen.ResetTransform());
   ASSERT_TRUE(pen.GetTransform(matrix));
-  testobjects::gdip::GdipGetMatrixElements(static_cast<Gdiplus::GpMatrix*>(matrix.GetNativeObject()), m);
+  m = matrix.Elements();
   EXPECT_EQ(m[0], 1.0f);
   EXPECT_EQ(m[4], 0.0f);
   EXPECT_TRUE(pen.MultiplyTransform(matrix));
@@ -156,7 +155,7 @@ TEST(GdiplusPen, TransformsOrThePlatformsAnswer) {
   EXPECT_TRUE(pen.RotateTransform(30.0f));
   EXPECT_EQ(pen.Library().g_lastGdiplusStatus, 0);
   ASSERT_TRUE(pen.GetTransform(matrix));
-  testobjects::gdip::GdipGetMatrixElements(static_cast<Gdiplus::GpMatrix*>(matrix.GetNativeObject()), m);
+  m = matrix.Elements();
   EXPECT_NEAR(m[0], 0.8660254f, 1e-6);  // cos 30
   EXPECT_NEAR(m[1], 0.5f, 1e-6);        // sin 30
   EXPECT_NEAR(m[2], -0.5f, 1e-6);
@@ -191,8 +190,7 @@ TEST(GdiplusPen, ObjectArgumentsThatHoldNothing) {
   EXPECT_EQ(pen.GetStartCap(), 0);  // flat: no custom cap
   testobjects::TestMatrix matrix;
   ASSERT_TRUE(pen.GetTransform(matrix));
-  Gdiplus::REAL m[6] = {};
-  testobjects::gdip::GdipGetMatrixElements(static_cast<Gdiplus::GpMatrix*>(matrix.GetNativeObject()), m);
+  auto m = matrix.Elements();
   EXPECT_EQ(m[0], 2.0f);
   EXPECT_EQ(m[3], 3.0f);
 }
