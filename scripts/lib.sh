@@ -6,7 +6,7 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 case "$BUILD_DIR" in /*) ;; *) BUILD_DIR="$ROOT/$BUILD_DIR" ;; esac
 JOBS="${JOBS:-$(nproc)}"
 
-FW_PACKAGES="g++-mingw-w64-i686-posix wine wine32:i386 xvfb xauth cmake make googletest g++ python3 fonts-wqy-zenhei fonts-dejavu-core locales"
+FW_PACKAGES="g++-mingw-w64-i686-posix wine wine32:i386 xvfb xauth cmake make googletest g++ python3 fonts-wqy-zenhei fonts-dejavu-core locales imagemagick"
 
 fw_log() { printf '[fablewick] %s\n' "$*" >&2; }
 

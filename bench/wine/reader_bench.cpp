@@ -19,10 +19,12 @@
 #include "app/windows/all_windows.h"
 #include "app/windows/busy_strip.h"
 #include "app/windows/reader_window.h"
+#include "assets/assets.h"
 #include "graphics/objects/graphics_library.h"
 #include "helpers/sample_site.h"
 #include "runtime/file/file.h"
 #include "runtime/toolkit/toolkit.h"
+#include "skin/skin.h"
 
 namespace {
 
@@ -62,6 +64,9 @@ int main() {
   StartGdiplus(SecondGraphicsLibrary());
   StartGdiplus(FirstGraphicsLibrary());
   RegisterAppWindows();
+  // What the start-up window sets before it skins anything: every frame, the page turn's busy
+  // strip too, is painted over this picture.
+  SetSkinBackgroundPicture(StartupBackgroundPicture());
   SampleSite site;
   if (!site.Start(300000)) {
     std::fprintf(stderr, "reader: the sample site's ports could not be bound\n");

@@ -63,11 +63,19 @@ ComicDetails ParseComicDetailPage(const Text& page) {
   return d;
 }
 
+namespace {
+
+// The pick whose worker owns the handle kept in g_comicDetailThread (UI thread only).
+pick::Generation g_handleOwner = 0;
+
+}  // namespace
+
 void DropComicDetailThreadHandle() {
-  pick::Lock lock;
   if (g_comicDetailThread) DropThreadHandle(g_comicDetailThread);
   g_comicDetailThread = nullptr;
 }
+
+void KeepComicDetailThreadHandle(unsigned generation) { g_handleOwner = generation; }
 
 void ComicDetailsThreadEntry(intptr_t pick) {
   std::unique_ptr<ComicDetailJob> job(reinterpret_cast<ComicDetailJob*>(pick));
@@ -81,29 +89,27 @@ void LoadComicDetails(const ComicDetailJob& job) {
   ComicDetails details = ParseComicDetailPage(page);
   Bytes cover = ApplyPlaceholderRule(HttpRequest(details.coverAddress));
 
-  pick::Gate gate(pick::Dialog::Comic, job.generation);
-  if (!gate) {
-    // Overtaken by a newer pick (which has dropped this run's handle already), or the
-    // dialog is gone: nothing of this run is shown.
-    if (pick::Current(pick::Dialog::Comic) == job.generation) DropComicDetailThreadHandle();
-    return;
-  }
-  g_comicDetailPage = page;
-  tk::SetProperty(At(标签1), tk::kCaption, details.dateLabel);
-  tk::SetProperty(At(图片框1), tk::kPicture, cover);
-  tk::ClearListItems(At(组合框1));
-  TextList links;
-  links.reserve(details.volumes.size());
-  for (const VolumeEntry& v : details.volumes) {
-    links.push_back(v.link);
-    tk::AppendListItem(At(组合框1), v.title);
-  }
-  g_volumeLinks.swap(links);
-  tk::SetProperty(At(图片框1), tk::kVisible, true);
-  tk::SetProperty(At(标签1), tk::kVisible, true);
-  tk::InsertListItem(At(组合框1), 0, "最新: " + tk::GetListItem(At(组合框1), 0));
-  tk::SetProperty(At(组合框1), tk::kSelection, 0);
-  DropComicDetailThreadHandle();
-  if (tk::IsWindowLoaded(BusyStrip::kId)) tk::DestroyWindow(BusyStrip::kId);
-  tk::SetProperty(kWindow, tk::kVisible, true);
+  tk::RunOnUiThread([&] {
+    // The handle is this run's own until a newer pick has dropped it.
+    if (g_handleOwner == job.generation) DropComicDetailThreadHandle();
+    // Overtaken by a newer pick, or the dialog is gone: nothing of this run is shown.
+    if (!pick::IsCurrent(pick::Dialog::Comic, job.generation)) return;
+    g_comicDetailPage = page;
+    tk::SetProperty(At(标签1), tk::kCaption, details.dateLabel);
+    tk::SetProperty(At(图片框1), tk::kPicture, cover);
+    tk::ClearListItems(At(组合框1));
+    TextList links;
+    links.reserve(details.volumes.size());
+    for (const VolumeEntry& v : details.volumes) {
+      links.push_back(v.link);
+      tk::AppendListItem(At(组合框1), v.title);
+    }
+    g_volumeLinks.swap(links);
+    tk::SetProperty(At(图片框1), tk::kVisible, true);
+    tk::SetProperty(At(标签1), tk::kVisible, true);
+    tk::InsertListItem(At(组合框1), 0, "最新: " + tk::GetListItem(At(组合框1), 0));
+    tk::SetProperty(At(组合框1), tk::kSelection, 0);
+    if (tk::IsWindowLoaded(BusyStrip::kId)) tk::DestroyWindow(BusyStrip::kId);
+    tk::SetProperty(kWindow, tk::kVisible, true);
+  });
 }

@@ -37,13 +37,17 @@ ComicDetails ParseComicDetailPage(const Text& page);
 // The worker: the argument is the pick it belongs to (made by ComicPickDialog::OnCreated).
 void ComicDetailsThreadEntry(intptr_t pick);
 
-// Closes the worker's handle kept in g_comicDetailThread (once; under the pick lock).
+// Closes the worker's handle kept in g_comicDetailThread (once). UI thread.
 void DropComicDetailThreadHandle();
+// Names the pick whose worker's handle g_comicDetailThread now holds: that worker closes it
+// when its result reaches the UI thread. UI thread.
+void KeepComicDetailThreadHandle(unsigned generation);
 
 // A pick in flight: what the worker needs, copied on the UI thread when the dialog opens.
 struct ComicDetailJob {
   unsigned generation = 0;
   Text pageAddress;  // ComicSiteRoot + the detail path
 };
-// Reads the page and fills the dialog of the job's pick (on the worker thread).
+// Reads the page (on the worker thread), then fills the dialog of the job's pick in one unit
+// on the UI thread, only while that pick is current.
 void LoadComicDetails(const ComicDetailJob& job);

@@ -44,6 +44,12 @@ Bytes EncodePageAsJpeg(const Bytes& picture) {
 
 Text ReaderPageFile() { return RunDirectory() + "/1.jpg"; }
 
+void ResetReaderPages() {
+  TextList().swap(g_pageNames);
+  g_pageCount = 0;
+  g_currentPage = 0;
+}
+
 void LoadVolumePageList() {
   using namespace ReaderWindow;
   unsigned life = g_readerLife;

@@ -6,6 +6,9 @@
 
 #include "runtime/text/text.h"
 
+// Forgets the previous volume's pages (no names, no count, page 0), so nothing asks for one
+// of them before the new list is read.
+void ResetReaderPages();
 // Reads g_volumeUrl's page list into g_pageNames and both selectors, then shows page 1.
 void LoadVolumePageList();
 // Downloads page n (1-based) and shows it. A page without a name does nothing.

@@ -50,11 +50,19 @@ Text LatestEpisodeRow(const Text& title, const TextList& rows) {
   return row < rows.size() ? rows[row] : Text();
 }
 
+namespace {
+
+// The pick whose worker owns the handle kept in g_episodeListThread (UI thread only).
+pick::Generation g_handleOwner = 0;
+
+}  // namespace
+
 void DropEpisodeListThreadHandle() {
-  pick::Lock lock;
   if (g_episodeListThread) DropThreadHandle(g_episodeListThread);
   g_episodeListThread = nullptr;
 }
+
+void KeepEpisodeListThreadHandle(unsigned generation) { g_handleOwner = generation; }
 
 void EpisodeListThreadEntry(intptr_t job) {
   std::unique_ptr<EpisodeListJob> owned(reinterpret_cast<EpisodeListJob*>(job));
@@ -72,40 +80,39 @@ void LoadEpisodeList(const EpisodeListJob& job) {
   using namespace AnimationPickDialog;
   const pick::Dialog dialog = pick::Dialog::Animation;
   Text page = ToText(HttpRequest(job.pageAddress));
-  if (!page.empty()) {
-    Text coverAddress = TextBetween(page, "<dt><img src=\"", "\"", 0);
-    Text label = "更新时间: " + TextBetween(page, "更新时间：", "</h4>", 0);
-    EpisodeRows episodes = ParseEpisodeBlock(TextBetween(page, "<div id=\"info_d\"><p>", "</script>", 0));
-    Text latest = LatestEpisodeRow(job.title, episodes.rows);
-    pick::Gate gate(dialog, job.generation);
-    if (gate) {
+  Text coverAddress = TextBetween(page, "<dt><img src=\"", "\"", 0);
+  Text label = "更新时间: " + TextBetween(page, "更新时间：", "</h4>", 0);
+  EpisodeRows episodes = ParseEpisodeBlock(TextBetween(page, "<div id=\"info_d\"><p>", "</script>", 0));
+  Text latest = LatestEpisodeRow(job.title, episodes.rows);
+
+  tk::RunOnUiThread([&] {
+    // The handle is this run's own until a newer pick has dropped it.
+    if (g_handleOwner == job.generation) DropEpisodeListThreadHandle();
+    if (!pick::IsCurrent(dialog, job.generation)) return;
+    if (!page.empty()) {
       tk::SetProperty(At(图片框1), tk::kPicture, DefaultCoverPicture());
       g_episodeCoverUrl = coverAddress;
       auto* cover = new EpisodeCoverJob{job.generation, coverAddress};
       if (!pick::StartWorker(EpisodeCoverThreadEntry, reinterpret_cast<intptr_t>(cover))) delete cover;
       tk::SetProperty(At(标签1), tk::kCaption, label);
       // Rows and links change together, so a View never pairs a row with another's link.
-      TextList links = episodes.links;
-      g_episodeLinks.swap(links);
+      g_episodeLinks = episodes.links;
       for (const Text& row : episodes.rows) tk::AppendListItem(At(组合框1), row);
       tk::InsertListItem(At(组合框1), 0, "最新 : " + latest);
       tk::SetProperty(At(组合框1), tk::kSelection, 0);
     }
-  }
-  pick::Gate gate(dialog, job.generation);
-  if (gate) {
     if (tk::IsWindowLoaded(BusyStrip::kId)) tk::DestroyWindow(BusyStrip::kId);
     tk::SetProperty(At(图片框1), tk::kVisible, true);
     tk::SetProperty(At(标签1), tk::kVisible, true);
-  }
-  // A newer pick has dropped this run's handle already.
-  if (pick::Current(dialog) == job.generation) DropEpisodeListThreadHandle();
+  });
 }
 
 void LoadEpisodeCover(const EpisodeCoverJob& job) {
   Bytes bytes = HttpRequest(job.coverAddress);
-  pick::Gate gate(pick::Dialog::Animation, job.generation);
-  if (gate) tk::SetProperty(AnimationPickDialog::At(AnimationPickDialog::图片框1), tk::kPicture, bytes);
+  tk::RunOnUiThread([&] {
+    if (pick::IsCurrent(pick::Dialog::Animation, job.generation))
+      tk::SetProperty(AnimationPickDialog::At(AnimationPickDialog::图片框1), tk::kPicture, bytes);
+  });
 }
 
 Text EpisodeVideoId(const Text& episodePage) { return TextBetween(episodePage, "player('", "',", 0); }

@@ -25,6 +25,8 @@ struct EpisodeListJob {
   Text title;        // g_pickedAnimationTitle at the pick
 };
 void EpisodeListThreadEntry(intptr_t job);
+// Reads the title page (on the worker thread), then fills the dialog of the job's pick in one
+// unit on the UI thread, only while that pick is current.
 void LoadEpisodeList(const EpisodeListJob& job);
 
 struct EpisodeCoverJob {
@@ -34,8 +36,11 @@ struct EpisodeCoverJob {
 void EpisodeCoverThreadEntry(intptr_t job);
 void LoadEpisodeCover(const EpisodeCoverJob& job);
 
-// Closes the list worker's handle kept in g_episodeListThread (once; under the pick lock).
+// Closes the list worker's handle kept in g_episodeListThread (once). UI thread.
 void DropEpisodeListThreadHandle();
+// Names the pick whose list worker's handle g_episodeListThread now holds: that worker
+// closes it when its result reaches the UI thread. UI thread.
+void KeepEpisodeListThreadHandle(unsigned generation);
 
 // The video id of an episode page ("player('<id>',").
 Text EpisodeVideoId(const Text& episodePage);

@@ -1,8 +1,8 @@
 #include "app/globals.h"
 
+#include "app/hot_titles.h"
 #include "graphics/objects/gdiplus_bitmap.h"
 #include "graphics/surface/gdi_surface.h"
-#include "skin/hot_titles.h"
 #include "skin/skin.h"
 #include "web/window_subclass.h"
 
@@ -46,9 +46,6 @@ std::mutex g_sharedListsMutex;
 
 int g_updateCheckPending = 0;
 
-std::vector<std::shared_ptr<SkinRecord>> g_skinRecords;
-int g_skinBackgroundColor = 0;
-Bytes g_skinBackgroundPicture;
 std::vector<std::shared_ptr<HotKeyRecord>> g_hotKeys;
 int g_lastHotKeyId = 0;
 HWND g_hotKeyWindow = nullptr;
@@ -80,11 +77,6 @@ void FreeText(Text& text, const char* name) {
   Text().swap(text);
 }
 
-void FreeBytes(Bytes& bytes, const char* name) {
-  Step(name);
-  Bytes().swap(bytes);
-}
-
 }  // namespace
 
 void SetGlobalsStepObserver(GlobalsStepObserver observer) { g_stepObserver = observer; }
@@ -96,7 +88,8 @@ void InitGlobals() {
   FreeList(g_coverUrls, "g_coverUrls");
   FreeList(g_animationLinks, "g_animationLinks");
   FreeList(g_animationTitles, "g_animationTitles");
-  FreeList(g_skinRecords, "g_skinRecords");
+  Step("g_skinRecords");
+  InitSkinRecords();
   FreeList(g_volumeLinks, "g_volumeLinks");
   FreeList(g_episodeLinks, "g_episodeLinks");
   FreeList(g_hotKeys, "g_hotKeys");
@@ -130,9 +123,10 @@ void FreeGlobals() {
   FreeText(g_pickedAnimationUrl, "g_pickedAnimationUrl");
   FreeText(g_comicKeyword, "g_comicKeyword");
   FreeText(g_animationKeyword, "g_animationKeyword");
-  // Each skin record releases what it owns when it goes.
-  FreeList(g_skinRecords, "g_skinRecords");
-  FreeBytes(g_skinBackgroundPicture, "g_skinBackgroundPicture");
+  Step("g_skinRecords");
+  FreeSkinRecords();
+  Step("g_skinBackgroundPicture");
+  FreeSkinBackgroundPicture();
   FreeText(g_comicId, "g_comicId");
   FreeText(g_comicDetailPage, "g_comicDetailPage");
   FreeList(g_volumeLinks, "g_volumeLinks");

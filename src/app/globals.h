@@ -11,6 +11,7 @@
 
 #include "runtime/text/text.h"
 #include "runtime/thread/thread.h"
+#include "skin/skin_state.h"
 
 // ---- BrowseState: where the current listing stands on the site ----
 extern int g_sitePage;            // 1-based site page of the current letter listing
@@ -62,12 +63,11 @@ extern std::mutex g_sharedListsMutex;
 // ---- update check ----
 extern int g_updateCheckPending;
 
-// ---- records of the window skin and the hot-key registry (their types live with them) ----
-struct SkinRecord;
+// ---- the window skin's state (g_skinRecords, g_skinBackgroundColor, g_skinBackgroundPicture)
+// lives with the skin, in skin/skin_state.h; InitGlobals and FreeGlobals create and free it ----
+
+// ---- records of the hot-key registry (their type lives with it) ----
 struct HotKeyRecord;
-extern std::vector<std::shared_ptr<SkinRecord>> g_skinRecords;
-extern int g_skinBackgroundColor;
-extern Bytes g_skinBackgroundPicture;
 extern std::vector<std::shared_ptr<HotKeyRecord>> g_hotKeys;
 extern int g_lastHotKeyId;
 extern HWND g_hotKeyWindow;

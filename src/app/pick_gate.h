@@ -1,8 +1,9 @@
-// What the pick dialogs' workers share with the UI thread: one lock, and a generation number
-// per dialog that each pick (a fresh dialog) advances. A worker writes into its dialog and
-// into the shared lists only inside a PickGate that finds its generation still current and
-// its dialog still loaded, so a worker of an older pick never writes into a newer dialog or
-// touches a destroyed one.
+// What the pick dialogs' workers share with the UI thread: a generation number per dialog
+// that each pick (a fresh dialog) and each dialog's end advance. A worker fetches and parses
+// on its own thread, then hands all of its writes to the UI thread as one unit
+// (tk::RunOnUiThread) that first asks IsCurrent: a worker of an older pick, or of a dialog
+// that has gone, writes nothing, and no other event runs between the unit's writes, so a
+// dialog never shows rows of two picks.
 #pragma once
 
 #include <atomic>
@@ -15,33 +16,13 @@ using Generation = unsigned;
 // One counter per dialog kind.
 enum class Dialog { Comic, Animation };
 
-// Starts a new pick of the dialog (call on the UI thread, before its worker starts): every
-// older worker of that dialog stops writing.
+// Starts a new pick of the dialog, or ends the current one (the dialog about to be
+// destroyed): every older worker of that dialog stops writing. UI thread.
 Generation Begin(Dialog dialog);
 Generation Current(Dialog dialog);
-
-// The lock alone. On the UI thread the wait keeps answering the toolkit's cross-thread calls,
-// so a worker that holds the lock while its write is carried out on the UI thread never
-// deadlocks it. Re-entrant on one thread.
-class Lock {
- public:
-  Lock();
-  ~Lock();
-  Lock(const Lock&) = delete;
-  Lock& operator=(const Lock&) = delete;
-};
-
-// The lock for one burst of writes; true while the generation is current and the dialog's
-// window is loaded.
-class Gate {
- public:
-  Gate(Dialog dialog, Generation generation);
-  explicit operator bool() const { return current_; }
-
- private:
-  Lock lock_;
-  bool current_ = false;
-};
+// True while the generation is the dialog's current one and its window is loaded. Asked on
+// the UI thread, inside the unit that then writes.
+bool IsCurrent(Dialog dialog, Generation generation);
 
 // Workers of the pick dialogs that have been started and not yet ended (tests and the
 // benchmark wait for 0 before they tear anything down).

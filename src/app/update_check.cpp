@@ -4,7 +4,6 @@
 
 #include "app/globals.h"
 #include "app/settings.h"
-#include "app/shell_seam.h"
 #include "app/windows/busy_strip.h"
 #include "app/windows/side_panel.h"
 #include "app/windows/startup_window.h"
@@ -12,12 +11,28 @@
 #include "runtime/digest/digest.h"
 #include "runtime/download/download.h"
 #include "runtime/file/file.h"
+#include "runtime/process/shell.h"
 #include "runtime/toolkit/toolkit.h"
 
 // <windows.h> maps FindText to the common dialog's FindTextA; ours is the text service.
 #undef FindText
 
-Text UpdateMarker(const Bytes& executable) { return "Fablewick" + DigestText(executable, 22); }
+namespace {
+
+DigestFunction g_digest = DigestText;
+Text g_executablePath;  // empty: the product's own file
+
+}  // namespace
+
+void SetUpdateDigestFunction(DigestFunction digest) { g_digest = digest ? digest : DigestText; }
+
+Text UpdateMarker(const Bytes& executable) {
+  Text digest = g_digest(executable, 22);
+  // Without a digest the bare product name would be "found" on any page that names it.
+  return digest.empty() ? Text() : "Fablewick" + digest;
+}
+
+void SetUpdateCheckExecutablePath(const Text& path) { g_executablePath = path; }
 
 void CheckForUpdate() {
   if (g_updateCheckPending != 1) return;
@@ -27,8 +42,8 @@ void CheckForUpdate() {
   // Back from the modal load: the second tick has done the check.
   if (g_updateCheckPending != 1) return;
   Text page = ToText(DownloadBytes(AnnouncementPage));
-  Text marker = UpdateMarker(ReadFileBytes(RunDirectory() + "/Fablewick.exe"));
-  bool found = FindText(page, marker) != -1;
+  Text marker = UpdateMarker(ReadFileBytes(g_executablePath.empty() ? RunDirectory() + "/Fablewick.exe" : g_executablePath));
+  bool found = !marker.empty() && FindText(page, marker) != -1;
   if (tk::IsWindowLoaded(BusyStrip::kId)) tk::DestroyWindow(BusyStrip::kId);
   if (!found && g_updateCheckPending == 1) {
     g_updateCheckPending = 0;

@@ -19,6 +19,7 @@
 #include "graphics/surface/gdi_surface.h"
 #include "runtime/text/text.h"
 #include "runtime/toolkit/toolkit.h"
+#include "skin/skin_state.h"
 
 // A rectangle in window client coordinates.
 struct Rect {

@@ -3,7 +3,6 @@
 #include <deque>
 #include <vector>
 
-#include "app/globals.h"
 #include "assets/assets.h"
 #include "graphics/objects/gdi_brush_pen.h"
 #include "graphics/objects/gdiplus_brush.h"
@@ -73,22 +72,25 @@ namespace {
 // of a busy strip's cost, so the results are kept for the process and reused while their
 // inputs are the same.
 
-// A picture decoded from bytes, decoded again only when other bytes are asked for.
+// A picture decoded from bytes, decoded again only when its key changes: the bytes themselves
+// for the small pictures, the version for the background picture (about 1 MB at start-up).
+template <typename Key>
 class DecodedPicture {
  public:
-  GdiplusImage& For(const Bytes& bytes) {
+  GdiplusImage& For(const Key& key, const Bytes& bytes) {
     // A picture that did not decode is tried again (GDI+ may have been down the first time).
-    if (!tried_ || bytes != bytes_ || (!image_.GetNativeObject() && !bytes.empty())) {
-      bytes_ = bytes;
+    if (!tried_ || key != key_ || (!image_.GetNativeObject() && !bytes.empty())) {
+      key_ = key;
       image_.LoadFromBytes(bytes);
       tried_ = true;
     }
     return image_;
   }
+  GdiplusImage& For(const Bytes& bytes) { return For(bytes, bytes); }
 
  private:
   bool tried_ = false;
-  Bytes bytes_;
+  Key key_{};
   GdiplusImage image_{FirstGraphicsLibrary()};
 };
 
@@ -116,7 +118,8 @@ const GdiplusBitmap& CachedGlowText(const Text& text, int32_t size, int32_t styl
 }
 
 // Everything a frame's pixels depend on. The buffer starts out black and every input is
-// here, so the same key paints the same pixels.
+// here, so the same key paints the same pixels. The background picture is here by its
+// version: copying and comparing its bytes at every paint cost more than the paint saved.
 struct FrameKey {
   int32_t width = 0, height = 0;
   bool gloss = false, resizable = false;
@@ -124,13 +127,13 @@ struct FrameKey {
   Bytes icon;
   Text caption;
   int32_t backgroundColor = 0;
-  Bytes backgroundPicture;
+  uint64_t backgroundVersion = 0;
   bool operator==(const FrameKey&) const = default;
 };
 
 FrameKey KeyOf(const SkinRecord& record, int32_t W, int32_t H, const Text& caption) {
   FrameKey key{W, H, record.gloss, record.resizable, {}, record.icon, caption, g_skinBackgroundColor,
-               g_skinBackgroundPicture};
+               g_skinBackgroundPicture.version()};
   for (int n = 1; n <= 5; ++n) {
     if (!record.Shown(n)) continue;
     const Rect& r = record.buttons[n - 1].rect;
@@ -212,8 +215,9 @@ void PaintSkinFrame(SkinRecord& record) {
     brush.CreateSolid(static_cast<COLORREF>(g_skinBackgroundColor));
     s.FillRectangleGdi(brush, 0, 0, W, H);
   }
-  static DecodedPicture background, gloss, icon, grip;
-  s.DrawImageRect(background.For(g_skinBackgroundPicture), 1, 1, W, H);
+  static DecodedPicture<uint64_t> background;
+  static DecodedPicture<Bytes> gloss, icon, grip;
+  s.DrawImageRect(background.For(g_skinBackgroundPicture.version(), g_skinBackgroundPicture), 1, 1, W, H);
   if (record.gloss) s.DrawImageRect(gloss.For(GlossStripPicture()), 0, 3, W + 30, 30);
   s.DrawImageRect(gloss.For(GlossStripPicture()), 0, H / 2.0f, W + 30, H / 2.0f + 10);
 

@@ -3,9 +3,19 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/globals.h"
 #include "assets/assets.h"
 #include "skin/skin.h"
+
+std::vector<std::shared_ptr<SkinRecord>> g_skinRecords;
+int g_skinBackgroundColor = 0;
+SkinPicture g_skinBackgroundPicture;
+
+void InitSkinRecords() { std::vector<std::shared_ptr<SkinRecord>>().swap(g_skinRecords); }
+
+// Each record releases what it owns when it goes.
+void FreeSkinRecords() { std::vector<std::shared_ptr<SkinRecord>>().swap(g_skinRecords); }
+
+void FreeSkinBackgroundPicture() { g_skinBackgroundPicture.clear(); }
 
 bool SkinRecord::Shown(int n) const {
   switch (n) {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "web/browser_launch.h"
+#include "runtime/process/shell.h"
 
 namespace {
 
@@ -252,7 +252,7 @@ void WebPageAutomation::OpenInDefaultBrowser(const Text& address) {
   // Only web addresses: the shell would run a program or open a local file given as one.
   Text lower = LowerCase(LeftOfText(address, 8));
   if (lower.compare(0, 7, "http://") != 0 && lower.compare(0, 8, "https://") != 0) return;
-  LaunchThroughShell(nullptr, "open", address.c_str(), "", "", SW_SHOWNORMAL);
+  ShellExecuteThroughSeam(nullptr, "open", address.c_str(), "", "", SW_SHOWNORMAL);
 }
 
 Text WebPageAutomation::GetSelection(bool asHtml) {

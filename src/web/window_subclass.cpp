@@ -87,6 +87,14 @@ bool WindowSubclass::SetRegion(GdiRegionSource& region, bool redraw) {
   return true;
 }
 
+int32_t RegionEdge(int32_t origin, int32_t extent) {
+  // In 64 bits, then held to the 32-bit range: a far edge never wraps round to the other side.
+  int64_t edge = static_cast<int64_t>(origin) + extent;
+  if (edge > INT32_MAX) return INT32_MAX;
+  if (edge < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(edge);
+}
+
 namespace {
 
 bool GiveRegion(HWND window, HRGN region, bool redraw) {
@@ -101,7 +109,7 @@ bool GiveRegion(HWND window, HRGN region, bool redraw) {
 }  // namespace
 
 bool WindowSubclass::SetEllipticRegion(int32_t x, int32_t y, int32_t width, int32_t height, bool redraw) {
-  HRGN region = CreateEllipticRgn(x, y, x + width, y + height);
+  HRGN region = CreateEllipticRgn(x, y, RegionEdge(x, width), RegionEdge(y, height));
   if (!region) {
     AppendError(kCreateEllipticRgnFailed);
     return false;
@@ -111,7 +119,7 @@ bool WindowSubclass::SetEllipticRegion(int32_t x, int32_t y, int32_t width, int3
 
 bool WindowSubclass::SetRoundRectRegion(int32_t x, int32_t y, int32_t width, int32_t height,
                                         int32_t cornerWidth, int32_t cornerHeight, bool redraw) {
-  HRGN region = CreateRoundRectRgn(x, y, x + width, y + height, cornerWidth, cornerHeight);
+  HRGN region = CreateRoundRectRgn(x, y, RegionEdge(x, width), RegionEdge(y, height), cornerWidth, cornerHeight);
   if (!region) {
     AppendError(kCreateRoundRectRgnFailed);
     return false;

@@ -29,6 +29,10 @@ struct PaintInfo {
   Bytes reserved = Bytes(32, 0);
 };
 
+// origin + extent, the far edge of a region's box, held to the 32-bit range instead of
+// overflowing.
+int32_t RegionEdge(int32_t origin, int32_t extent);
+
 class WindowSubclass {
  public:
   WindowSubclass() = default;

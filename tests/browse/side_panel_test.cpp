@@ -35,10 +35,10 @@ TEST_F(SidePanelTest, LoadsLayeredWithTodaysComicsAndComicModeSelected) {
   COLORREF key = 0;
   BYTE alpha = 0;
   DWORD flags = 0;
-  if (GetLayeredWindowAttributes(panel, &key, &alpha, &flags)) {
-    EXPECT_EQ(key, 0xFF00FFu);
-    EXPECT_EQ(flags, static_cast<DWORD>(LWA_COLORKEY));
-  }
+  ASSERT_TRUE(GetLayeredWindowAttributes(panel, &key, &alpha, &flags)) << "the panel's attributes were never set";
+  EXPECT_EQ(key, 0xFF00FFu);
+  // The colour key only: the alpha given beside it is not applied (nor kept by every platform).
+  EXPECT_EQ(flags, static_cast<DWORD>(LWA_COLORKEY));
   EXPECT_EQ(tk::GetProperty(SidePanel::kWindow, tk::kPicture).AsInt(), 0xFF00FF);
   EXPECT_EQ(tk::GetProperty(SidePanel::At(SidePanel::动漫组合框), tk::kSelection).AsInt(), 0);
   EXPECT_EQ(VisibleCaptions().size(), 12u);

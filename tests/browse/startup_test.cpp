@@ -11,7 +11,6 @@
 #include "app/comic_listing.h"
 #include "app/globals.h"
 #include "app/settings.h"
-#include "app/shell_seam.h"
 #include "app/update_check.h"
 #include "app/windows/busy_strip.h"
 #include "app/windows/side_panel.h"
@@ -21,6 +20,7 @@
 #include "helpers/sample_site.h"
 #include "helpers/test_env.h"
 #include "runtime/file/file.h"
+#include "runtime/process/shell.h"
 
 using namespace browse_test;
 
@@ -32,6 +32,9 @@ std::string ReadWhole(const std::string& path) {
   s << in.rdbuf();
   return s.str();
 }
+
+// The SHA-256 of "abc", the standard's first example, as the page must carry it.
+const char kAbcDigest[] = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
 
 // What the probe page names as the image host prefix: its page picture's address up to "dm".
 std::string ExpectedPrefix() {
@@ -110,13 +113,28 @@ class Startup : public BrowseFixture {
   }
   void TearDown() override {
     SetShellExecuteFunction(nullptr);
+    SetUpdateCheckExecutablePath("");
     BrowseFixture::TearDown();
   }
 
-  // The announcement page, with or without this executable's marker.
-  void ServeAnnouncement(bool withMarker) {
-    Text marker = UpdateMarker(ReadFileBytes(RunDirectory() + "/Fablewick.exe"));
-    std::string body = "<html><body>公告 " + (withMarker ? marker : Text("Fablewick0000")) + "</body></html>";
+  // The marker of the product's own file beside the test program, made without the program's
+  // digest code.
+  static std::string OwnMarker() {
+    static const std::string marker =
+        "Fablewick" + SampleSite::Sha256Hex(ReadWhole(testenv::BuildDir() + "/bin/Fablewick.exe"));
+    return marker;
+  }
+
+  // The check digests a file holding "abc" instead of the product's own.
+  void UseExecutableOfKnownBytes() {
+    const std::string fixture = testenv::BuildDir() + "/startup_marker_fixture.bin";
+    ASSERT_TRUE(WriteFileBytes(fixture, Bytes{'a', 'b', 'c'}));
+    SetUpdateCheckExecutablePath(fixture);
+  }
+
+  // The announcement page carrying this text.
+  void ServeAnnouncement(const std::string& marker) {
+    std::string body = "<html><body>公告 " + marker + "</body></html>";
     sample_->Server(SampleSite::kForum).Route("*", "/announce.htm", [this, body](const HttpTestRequest&) {
       // The UI thread is inside the check: the strip says so, the main windows are hidden.
       for (const std::wstring& t : VisibleWindowTexts(tk::UiThreadId()))
@@ -147,7 +165,9 @@ SampleSite* Startup::sample_ = nullptr;
 bool Startup::sampleFailed_ = false;
 
 TEST_F(Startup, WithTheMarkerTheMainWindowsAppearAfterTheBusyStrip) {
-  ServeAnnouncement(true);
+  ASSERT_EQ(SampleSite::Sha256Hex("abc"), kAbcDigest);
+  ASSERT_EQ(OwnMarker().size(), 9u + 64u) << "no digest of " << testenv::BuildDir() << "/bin/Fablewick.exe";
+  ServeAnnouncement(OwnMarker());
   Start();
   ASSERT_TRUE(PumpUntil([&] { return MainWindowsShown(); }, 30000));
   EXPECT_TRUE(stripCaptionSeen_);
@@ -192,7 +212,7 @@ TEST_F(Startup, TheProbePageGivesTheImageHostPrefix) {
   std::string prefix = ExpectedPrefix();
   ASSERT_FALSE(prefix.empty()) << "the sample site's probe page has no ComicPic1";
   ASSERT_EQ(prefix.substr(prefix.size() - 1), "/");  // the prefix ends before the image directory
-  ServeAnnouncement(true);
+  ServeAnnouncement(OwnMarker());
   Start();
   // Read through the hidden view and the automation object, whenever its page has loaded.
   EXPECT_TRUE(PumpUntil([&] { return g_imageHostPrefix == prefix; }, 20000)) << g_imageHostPrefix;
@@ -200,7 +220,7 @@ TEST_F(Startup, TheProbePageGivesTheImageHostPrefix) {
 }
 
 TEST_F(Startup, TheSidePanelFollowsTheStartupWindow) {
-  ServeAnnouncement(true);
+  ServeAnnouncement(OwnMarker());
   Start();
   ASSERT_TRUE(PumpUntil([&] { return MainWindowsShown(); }, 30000));
   tk::MoveControl(StartupWindow::kWindow, 100, 120);
@@ -212,7 +232,7 @@ TEST_F(Startup, TheSidePanelFollowsTheStartupWindow) {
 }
 
 TEST_F(Startup, WithoutTheMarkerCancelShowsBothWindows) {
-  ServeAnnouncement(false);
+  ServeAnnouncement("Fablewick0000");
   Start();
   ASSERT_TRUE(PumpUntil([] { return tk::IsWindowLoaded(UpdateDialog::kId); }, 30000));
   EXPECT_TRUE(stripCaptionSeen_);
@@ -232,7 +252,7 @@ TEST_F(Startup, WithoutTheMarkerCancelShowsBothWindows) {
 }
 
 TEST_F(Startup, WithoutTheMarkerOkOpensTheForumAndEnds) {
-  ServeAnnouncement(false);
+  ServeAnnouncement("Fablewick0000");
   Start();
   ASSERT_TRUE(PumpUntil([] { return tk::IsWindowLoaded(UpdateDialog::kId); }, 30000));
   ClickButton(UpdateDialog::At(UpdateDialog::按钮1));
@@ -252,8 +272,27 @@ TEST_F(Startup, WithTheServerDownTheDialogAppears) {
   EXPECT_TRUE(MainWindowsShown());
 }
 
+// The marker of a file of known bytes, as the page carries it: found only in lower case.
+TEST_F(Startup, TheMarkerIsTheLowerCaseDigestOfTheFile) {
+  ASSERT_NO_FATAL_FAILURE(UseExecutableOfKnownBytes());
+  ServeAnnouncement(std::string("Fablewick") + kAbcDigest);
+  Start();
+  ASSERT_TRUE(PumpUntil([&] { return MainWindowsShown() || tk::IsWindowLoaded(UpdateDialog::kId); }, 30000));
+  EXPECT_FALSE(tk::IsWindowLoaded(UpdateDialog::kId));
+  EXPECT_TRUE(MainWindowsShown());
+}
+
+TEST_F(Startup, TheMarkerInUpperCaseIsNotFound) {
+  ASSERT_NO_FATAL_FAILURE(UseExecutableOfKnownBytes());
+  ServeAnnouncement("FablewickBA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD");
+  Start();
+  ASSERT_TRUE(PumpUntil([&] { return MainWindowsShown() || tk::IsWindowLoaded(UpdateDialog::kId); }, 30000));
+  EXPECT_TRUE(tk::IsWindowLoaded(UpdateDialog::kId));
+  EXPECT_FALSE(Visible(StartupWindow::kWindow));
+}
+
 TEST_F(Startup, ExitConfirmationCancelKeepsAndOkCloses) {
-  ServeAnnouncement(true);
+  ServeAnnouncement(OwnMarker());
   Start();
   static int answer = 1;
   static Text asked;
@@ -283,12 +322,22 @@ TEST(OpenWithExplorer, ReportsFailureOnlyForFileNotFound) {
   SetShellExecuteFunction(nullptr);
 }
 
-TEST(UpdateMarker, IsTheProductNameAndTheDigestText) {
-  Bytes exe = {'M', 'Z', 0, 1};
-  Text marker = UpdateMarker(exe);
-  ASSERT_EQ(marker.substr(0, 9), "Fablewick");
-  EXPECT_GT(marker.size(), 9u);
-  EXPECT_NE(UpdateMarker(Bytes{'M', 'Z', 0, 2}), marker);
+TEST(UpdateMarker, IsTheProductNameAndTheLowerCaseSha256) {
+  EXPECT_EQ(UpdateMarker(Bytes{'a', 'b', 'c'}), std::string("Fablewick") + kAbcDigest);
+  EXPECT_EQ(UpdateMarker(Bytes()), "Fablewicke3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(UpdateMarker(Bytes{'M', 'Z', 0, 1}), "Fablewick" + SampleSite::Sha256Hex(std::string("MZ\0\1", 4)));
+}
+
+// The digest service failing (an empty digest) must not leave the bare product name as the
+// marker: a page that names the program is no proof of the release, so the dialog comes up.
+TEST_F(Startup, AFailingDigestBringsUpTheUpdateDialog) {
+  ServeAnnouncement(OwnMarker());  // the page carries "Fablewick" followed by the real digest
+  SetUpdateDigestFunction([](const Bytes&, int) { return Text(); });
+  Start();
+  bool shown = PumpUntil([] { return tk::IsWindowLoaded(UpdateDialog::kId); }, 30000);
+  SetUpdateDigestFunction(nullptr);
+  ASSERT_TRUE(shown);
+  EXPECT_FALSE(Visible(StartupWindow::kWindow));
 }
 
 }  // namespace

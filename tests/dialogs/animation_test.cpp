@@ -68,7 +68,6 @@ TEST_F(Animation, EpisodeListCoverAndDate) {
             (TextList{Gbk(L"最新 : 秘密"), Gbk(L"秘密"), Gbk(L"特别篇"), Gbk(L"相遇"), Gbk(L"出发")}));
   EXPECT_EQ(tk::GetProperty(At(组合框1), tk::kSelection).AsInt(), 0);
   {
-    pick::Lock lock;
     EXPECT_EQ(g_episodeLinks, (TextList{"/dh/2001/3.html", "/dh/2001/sp1.html", "/dh/2001/2.html", "/dh/2001/1.html"}));
   }
   EXPECT_EQ(Caption(At(标签1)), Gbk(L"更新时间: 2024-01-01 09:30"));
@@ -101,7 +100,6 @@ TEST_F(Animation, ViewGivesThePlayerItsCaptionAndAddress) {
     ASSERT_TRUE(WaitFilled());
     Text link;
     {
-      pick::Lock lock;
       link = c.link ? Text(c.link) : g_episodeLinks.at(5);
     }
     if (!c.link) EXPECT_EQ(tk::GetListItem(At(组合框1), 0), Gbk(L"最新 : 新的早晨"));
@@ -179,7 +177,6 @@ TEST_F(Animation, AnOvertakenWorkerWritesNothingIntoTheNewDialog) {
   ASSERT_TRUE(WaitFilled());
   EXPECT_EQ(tk::ListItemCount(At(组合框1)), 5);
   EXPECT_EQ(tk::GetListItem(At(组合框1), 0), Gbk(L"最新 : 秘密"));
-  pick::Lock lock;
   EXPECT_EQ(g_episodeLinks.size(), 4u);
 }
 

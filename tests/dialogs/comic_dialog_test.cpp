@@ -116,7 +116,6 @@ TEST_F(ComicDialog, ShowsCoverDateAndVolumesOnlyWhenTheListIsComplete) {
             (TextList{Gbk(L"最新: 阿龙之旅 第3卷"), Gbk(L"阿龙之旅 第3卷"), Gbk(L"阿龙之旅 第2卷"), Gbk(L"阿龙之旅 第1卷")}));
   EXPECT_EQ(tk::GetProperty(At(组合框1), tk::kSelection).AsInt(), 0);
   {
-    pick::Lock lock;
     EXPECT_EQ(g_volumeLinks, (TextList{"comic/991001/vol-3/", "comic/991001/vol-2/", "comic/991001/vol-1/"}));
   }
   EXPECT_EQ(g_pickedComicPath, "/comic/991001/");
@@ -188,18 +187,28 @@ TEST_F(ComicDialog, CoversAndDatesOfTheEdgeComics) {
     const wchar_t* label;
   };
   Bytes nearly = FileBytes(SampleSite::kComic, "/covers/1004.jpg");
+  // A cover the site does not have: the 404 page's body is set as it came, no picture. A
+  // cover whose host refuses the connection: no bytes at all.
+  const std::string notFound = "<html><body><h1>404 Not Found</h1></body></html>";
+  site->Server(SampleSite::kComic)
+      .Route("GET", "/comic/99424243/",
+             HttpTestServer::Reply{200, "text/html",
+                                   "<td align=\"center\" ><img src=\"http://127.0.0.1:1/c.jpg\"></td>"
+                                   "<font>更新时间：2024/5/6 01:02:03</font>"});
   const Case cases[] = {
       {"/comic/1003/", DefaultCoverPicture(), L"更新时间: 2024-3-15"},
       {"/comic/1004/", nearly, nullptr},
+      {"/comic/1005/", Bytes(notFound.begin(), notFound.end()), nullptr},
       {"/comic/1012/", FileBytes(SampleSite::kComic, "/covers/1012.jpg"), L"更新时间: 2023-11-25"},
-      {"/comic/1102/", Bytes(), L"更新时间: 未知"},
+      {"/comic/1102/", FileBytes(SampleSite::kComic, "/covers/1102.jpg"), L"更新时间: 未知"},
+      {"/comic/424243/", Bytes(), L"更新时间: 2024-5-6"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     PickComic("t", c.path);
     ASSERT_TRUE(WaitShown());
     Bytes shown = tk::GetProperty(At(图片框1), tk::kPicture).bytes;
-    if (!c.cover.empty()) EXPECT_EQ(shown, c.cover);
+    EXPECT_EQ(shown, c.cover);
     if (c.label) EXPECT_EQ(Caption(At(标签1)), Gbk(c.label));
   }
   // The placeholder with one byte changed is shown as downloaded, not replaced.
@@ -292,7 +301,6 @@ TEST_F(ComicDialog, AnOvertakenWorkerWritesNothingIntoTheNewDialog) {
   EXPECT_EQ(rows.size(), 4u);
   EXPECT_EQ(Caption(kWindow), Gbk(L"阿龙之旅 漫画"));
   EXPECT_EQ(tk::GetProperty(At(图片框1), tk::kPicture).bytes, FileBytes(SampleSite::kComic, "/covers/1001.jpg"));
-  pick::Lock lock;
   EXPECT_EQ(g_volumeLinks.size(), 3u);
   EXPECT_EQ(g_volumeLinks[0], "comic/991001/vol-3/");
 }

@@ -196,9 +196,25 @@ TEST_F(HotKeys, ReleaseWithoutRegistrationLeavesAGoneWindowAlone) {
   HWND gone = window;
   DestroyWindow(gone);
   window = MakeWindow();
+  ownProc = ProcOf(window);
   EXPECT_EQ(g_hotKeyWindow, gone);
   UnregisterAllHotKeys();
-  EXPECT_EQ(g_lastHotKeyId, 0);
+  EXPECT_EQ(ProcOf(window), ownProc);
+  // A hot key for the old id, even one that still met the registry's procedure, runs no
+  // callback: it goes on to the procedure the registry had replaced.
+  HotKeyWindowProc(window, WM_HOTKEY, 1, MAKELPARAM(0, VK_LEFT));
+  EXPECT_TRUE(g_calls.empty());
+  EXPECT_EQ(g_ownMessages, std::vector<UINT>{WM_HOTKEY});
+  // The next window is subclassed afresh, and id 1 reaches its callback, not the old one.
+  g_ownMessages.clear();
+  ASSERT_EQ(RegisterGlobalHotKey(window, 0, VK_LEFT, CallbackB), 1);
+  EXPECT_EQ(g_hotKeyWindow, window);
+  EXPECT_EQ(ProcOf(window), kRegistryProc);
+  EXPECT_EQ(SendMessageW(window, WM_HOTKEY, 1, MAKELPARAM(0, VK_LEFT)), 22);
+  EXPECT_EQ(g_calls, std::vector<std::string>{"B1"});
+  EXPECT_TRUE(g_ownMessages.empty());
+  UnregisterAllHotKeys();
+  EXPECT_EQ(ProcOf(window), ownProc);
 }
 
 // Where the platform turns a key press into WM_HOTKEY, the press runs the callback.

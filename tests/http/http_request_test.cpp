@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -274,6 +275,45 @@ TEST_F(HttpRequestTest, ACookieSetOnAWorkerThreadReachesTheMainThreadsRequests) 
   DWORD len = static_cast<DWORD>(stored.size());
   ASSERT_TRUE(InternetGetCookieA("http://127.0.0.1/", first.c_str(), stored.data(), &len));
   EXPECT_NE(std::string(stored.data()).find("one"), std::string::npos) << stored.data();
+}
+
+// Lines that the platform does not take for cookies, so only HttpRequest's own walk over the
+// header block stores them. The walk drops each line's first 12 bytes, the length of
+// "Set-Cookie: " (here the carrier's name, "X-Carrier1: "), cuts the name at the first "=",
+// and stores the rest for "http://" + host, so the cookies set by a page deep down are sent
+// for every path of the host.
+TEST_F(HttpRequestTest, SetCookieAnywhereInALineIsStoredForTheHost) {
+  const std::string inner = Unique("fwInner"), equals = Unique("fwEquals"), bare = Unique("fwBare");
+  const Reply carriers = Reply{200, "text/plain", "set"}
+                             .Header("X-Carrier1", inner + "=one; Set-Cookie: later")
+                             .Header("X-Carrier2", equals + "=a=b=c; x=Set-Cookie: y")
+                             .Header("X-Carrier3", "Set-Cookie: " + bare);
+  server.Route("GET", "/deep/dir/page", carriers);
+  server.Route("GET", "/", Reply{200, "text/plain", "root"});
+  Text received;
+  HttpRequest(server.Url("/deep/dir/page"), "", "", nullptr, Bytes(), &received);
+  HttpRequest(server.Url("/"));
+  // The walk used its own lines: the caller's header block is whole.
+  for (const auto& h : carriers.headers)
+    EXPECT_NE(received.find(h.first + ": " + h.second + "\r\n"), Text::npos) << h.first;
+
+  auto reqs = server.Requests();
+  ASSERT_EQ(reqs.size(), 2u);
+  const std::string sent = reqs[1].Header("Cookie");
+  std::vector<char> stored(65536);
+  DWORD len = static_cast<DWORD>(stored.size());
+  ASSERT_TRUE(InternetGetCookieA("http://127.0.0.1/", nullptr, stored.data(), &len));
+  const std::string kept = stored.data();
+  // A cookie without a name is written as its data, with or without an "=" in front.
+  for (const std::string& cookies : {sent, kept}) {
+    SCOPED_TRACE(cookies);
+    std::vector<std::string> items;
+    for (const Text& item : SplitText(cookies, "; ")) items.push_back(item);
+    auto has = [&](const std::string& item) { return std::find(items.begin(), items.end(), item) != items.end(); };
+    EXPECT_TRUE(has(inner + "=one"));
+    EXPECT_TRUE(has(equals + "=a=b=c"));  // the name ends at the first "="
+    EXPECT_TRUE(has("=Set-Cookie: " + bare) || has("Set-Cookie: " + bare));  // no "=": no name
+  }
 }
 
 TEST_F(HttpRequestTest, TruncatedAndResetBodiesEndTheRequest) {

@@ -2,6 +2,7 @@
 // built-in HTML view showing loopback pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,7 @@
 #include "helpers/test_env.h"
 #include "page_ops/page_fixture.h"
 #include "runtime/htmlview/html_dom.h"
-#include "web/browser_launch.h"
+#include "runtime/process/shell.h"
 #include "web/web_page_automation.h"
 
 using pagetest::PageFixture;
@@ -491,6 +492,88 @@ TEST(PageOpsPopup, ShowPopupStylesTheBodyAndShowsIt) {
   for (FakeObject* o : {window, popup, popupDocument, body, style}) o->Release();
 }
 
+// ---- selection, point and scripts through a stand-in browser ----
+
+// Each call an object received: how it was invoked, the member (as the stand-in keeps it, in
+// lower case) and its arguments, e.g. "call execscript(\"x\", \"VBScript\")".
+std::vector<std::string> CallsOf(const FakeObject* object) {
+  std::vector<std::string> out;
+  for (const FakeObject::Call& c : object->calls()) {
+    std::string line = (c.flags & DISPATCH_PROPERTYPUT) ? "put " : (c.flags & DISPATCH_METHOD) ? "call " : "get ";
+    for (wchar_t ch : c.name) line += char(ch);
+    line += "(";
+    for (size_t i = 0; i < c.args.size(); ++i) {
+      const VARIANT& v = c.args[i];
+      if (i) line += ", ";
+      if (v.vt == VT_BSTR) {
+        line += '"';
+        for (const wchar_t* p = v.bstrVal; p && *p; ++p) line += char(*p);
+        line += '"';
+      } else if (v.vt == VT_I4) {
+        line += std::to_string(v.lVal);
+      } else {
+        line += "vt" + std::to_string(v.vt);  // anything else shows its type
+      }
+    }
+    out.push_back(line + ")");
+  }
+  return out;
+}
+
+TEST(PageOpsStandIn, SelectionPasteAndPointUseTheMembersNamed) {
+  OleInitialize(nullptr);
+  // document -> selection -> createRange() -> range; document.elementFromPoint(x, y)
+  auto* document = new FakeObject();
+  auto* selection = new FakeObject();
+  auto* range = new FakeObject();
+  auto* element = new FakeObject();
+  range->SetText(L"htmlText", L"<B>picked</B> words");
+  range->SetText(L"Text", L"picked words");
+  range->SetText(L"pasteHTML", L"");
+  selection->SetObject(L"createRange", range);
+  document->SetObject(L"selection", selection);
+  document->SetObject(L"elementFromPoint", element);
+
+  WebPageAutomation automation;
+  ASSERT_TRUE(automation.Attach(AutomationObject(document)));
+  EXPECT_EQ(automation.GetSelection(), "picked words");
+  EXPECT_EQ(automation.GetSelection(true), "<B>picked</B> words");
+  automation.PasteHtml("<i>new</i>");
+  AutomationObject at = automation.ElementFromPoint(37, -4);
+  EXPECT_EQ(at.Get(), static_cast<IDispatch*>(element));
+
+  EXPECT_EQ(CallsOf(selection), (std::vector<std::string>(3, "call createrange()")));
+  EXPECT_EQ(CallsOf(range), (std::vector<std::string>{"get text()", "get htmltext()", "call pastehtml(\"<i>new</i>\")"}));
+  const std::vector<std::string> documentCalls = CallsOf(document);
+  ASSERT_FALSE(documentCalls.empty());
+  EXPECT_EQ(documentCalls.back(), "call elementfrompoint(37, -4)");  // integers, x first
+  EXPECT_EQ(std::count(documentCalls.begin(), documentCalls.end(), "get selection()"), 3);
+  for (FakeObject* o : {selection, range, element}) o->Release();
+}
+
+TEST(PageOpsStandIn, ScriptsRunThroughTheWindowsExecScript) {
+  OleInitialize(nullptr);
+  auto* document = new FakeObject();
+  auto* window = new FakeObject();
+  window->SetText(L"execScript", L"");
+  document->SetObject(L"parentWindow", window);
+
+  WebPageAutomation automation;
+  ASSERT_TRUE(automation.Attach(AutomationObject(document)));
+  automation.RunScript("x = 1");
+  automation.RunScript("y();", "JScript");
+  automation.SuppressScriptDialogs();
+  EXPECT_EQ(CallsOf(window), (std::vector<std::string>{
+                                 "call execscript(\"x = 1\", \"VBScript\")",
+                                 "call execscript(\"y();\", \"JScript\")",
+                                 "call execscript(\"function alert(){return;}\", \"JScript\")",
+                                 "call execscript(\"function confirm(){return;}\", \"JScript\")",
+                                 "call execscript(\"function prompt(){return;}\", \"JScript\")",
+                                 "call execscript(\"function showModalDialog(){return;}\", \"JScript\")",
+                             }));
+  window->Release();
+}
+
 // ---- colours ----
 
 TEST(PageOpsColour, ColorToHexGivesRedGreenBlue) {
@@ -549,7 +632,7 @@ HINSTANCE RecordLaunch(HWND window, const char* operation, const char* file, con
 }
 
 TEST(PageOpsShell, OpenInDefaultBrowserHandsOnlyWebAddressesToTheShell) {
-  SetBrowserLaunchFunction(&RecordLaunch);
+  SetShellExecuteFunction(&RecordLaunch);
   g_launches.clear();
   WebPageAutomation automation;
   struct Case {
@@ -573,7 +656,7 @@ TEST(PageOpsShell, OpenInDefaultBrowserHandsOnlyWebAddressesToTheShell) {
     EXPECT_EQ(g_launches[0].directory, "");
     EXPECT_EQ(g_launches[0].show, SW_SHOWNORMAL);
   }
-  SetBrowserLaunchFunction(nullptr);
+  SetShellExecuteFunction(nullptr);
 }
 
 // ---- addresses the page's links go to ----

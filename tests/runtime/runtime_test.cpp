@@ -123,6 +123,77 @@ TEST(Locks, SerialiseWorkers) {
   DeleteLock(nullptr);
 }
 
+// DeleteLock from another thread while one thread holds the lock and others wait for it:
+// the holder leaves safely, every waiter that was already waiting gets in and out, and no new
+// entry blocks. Repeated, as a waiter's arrival before or after the delete varies.
+struct HeldLock;
+HeldLock* g_race = nullptr;
+
+// A lock held by a thread of its own until Release.
+struct HeldLock {
+  LockHandle lock = CreateLock();
+  HANDLE held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<int> started{0}, finished{0}, entered{0};
+
+  static void Holder(intptr_t) {
+    EnterLock(g_race->lock);
+    SetEvent(g_race->held);
+    WaitForSingleObject(g_race->release, 10000);
+    LeaveLock(g_race->lock);
+    ++g_race->finished;
+  }
+  // Starts the holder and waits until it holds the lock.
+  bool Hold() {
+    g_race = this;
+    return StartThread(Holder) && WaitForSingleObject(held, 10000) == WAIT_OBJECT_0;
+  }
+  void Release() { SetEvent(release); }
+  ~HeldLock() {
+    DeleteLock(lock);  // a second delete does nothing
+    CloseHandle(held);
+    CloseHandle(release);
+    g_race = nullptr;
+  }
+};
+
+void WaitForTheLock(intptr_t) {
+  ++g_race->started;
+  EnterLock(g_race->lock);  // blocks while held, or returns at once once deleted
+  ++g_race->entered;
+  LeaveLock(g_race->lock);
+  ++g_race->finished;
+}
+
+TEST(Locks, DeleteWhileHeldAndAwaitedLeavesEveryThreadSafe) {
+  const int waiters = 3;
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    HeldLock race;
+    ASSERT_TRUE(race.Hold());
+    for (int w = 0; w < waiters; ++w) ASSERT_TRUE(StartThread(WaitForTheLock));
+    ASSERT_TRUE(WaitUntil([&] { return race.started.load() == waiters; }, 10000));
+    for (int k = 0; k < round % 4; ++k) SwitchToThread();  // some rounds let the waiters reach the wait
+    DeleteLock(race.lock);
+    EnterLock(race.lock);  // deleted: returns at once although the holder still holds it
+    LeaveLock(race.lock);  // not held here: nothing
+    race.Release();
+    ASSERT_TRUE(WaitUntil([&] { return race.finished.load() == waiters + 1; }, 10000)) << "a thread never got out";
+  }
+}
+
+// A leave on a thread that never entered must not unlock the holder's lock.
+TEST(Locks, ALeaveWithoutEnterDoesNotReleaseAnotherThreadsHold) {
+  HeldLock race;
+  ASSERT_TRUE(race.Hold());
+  LeaveLock(race.lock);  // this thread holds nothing
+  ASSERT_TRUE(StartThread(WaitForTheLock));
+  // The holder still holds it: the other thread must not get in before the release.
+  EXPECT_FALSE(WaitUntil([&] { return race.entered.load() > 0; }, 300));
+  race.Release();
+  EXPECT_TRUE(WaitUntil([&] { return race.finished.load() == 2; }, 10000));
+}
+
 // ---- files ----
 
 class Files : public ::testing::Test {

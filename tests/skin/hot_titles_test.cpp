@@ -1,6 +1,6 @@
 // The hot-titles panel on a start-up window of its own shape: the five cards, their hover and
 // press looks, the sprite buttons and the titles they open.
-#include "skin/hot_titles.h"
+#include "app/hot_titles.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "assets/assets.h"
+#include "helpers/picture_fixtures.h"
 #include "helpers/test_env.h"
 #include "skin_fixture.h"
 
@@ -226,6 +227,34 @@ TEST_F(FramePaintTest, AFrameShownAgainMatchesAFreshPaintAndFollowsItsInputs) {
   EXPECT_GT(GetRValue(red[10 * W + 300]), 150) << "a new background colour";
   g_skinBackgroundColor = 0;
   EXPECT_EQ(repaint(), fresh) << "the colour back";
+}
+
+// A kept frame must never outlive the background picture it was painted over: another
+// picture paints afresh, and the first one set again paints what it painted before.
+TEST_F(FramePaintTest, AnotherBackgroundPictureIsPaintedAfresh) {
+  const int W = 416, H = 30;
+  SetSkinBackgroundPicture(StartupBackgroundPicture());
+  HWND hwnd = Paint(W, H, Bytes(), false, false, false, "AAAA");
+  const std::vector<COLORREF> startup = FramePixels(hwnd, W, H);
+  ASSERT_EQ(startup.size(), size_t(W * H));
+
+  auto repaint = [&] {
+    SendMessageA(hwnd, WM_PAINT, 0, 0);
+    return FramePixels(hwnd, W, H);
+  };
+  const Bytes redBlue = fixtures::MakePicture(fixtures::PictureKind::Bmp, 8, 8);  // red left, blue right
+  SetSkinBackgroundPicture(redBlue);
+  const std::vector<COLORREF> split = repaint();
+  ASSERT_EQ(split.size(), startup.size());
+  EXPECT_NE(split, startup);
+  const COLORREF left = split[12 * W + 100], right = split[12 * W + 316];
+  EXPECT_GT(GetRValue(left), GetBValue(left) + 100) << "the new picture's red half";
+  EXPECT_GT(GetBValue(right), GetRValue(right) + 100) << "the new picture's blue half";
+
+  SetSkinBackgroundPicture(StartupBackgroundPicture());
+  EXPECT_EQ(repaint(), startup) << "the first picture again";
+  SetSkinBackgroundPicture(redBlue);
+  EXPECT_EQ(repaint(), split) << "the second picture again";
 }
 
 TEST_F(SkinTest, WindowsShareTheDecodedButtonPictures) {

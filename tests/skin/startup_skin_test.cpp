@@ -2,12 +2,12 @@
 // callbacks (exit confirmation, welcome box) and the hot-titles panel on its picture box.
 #include <gtest/gtest.h>
 
+#include "app/hot_titles.h"
 #include "app/settings.h"
 #include "app/windows/all_windows.h"
 #include "app/windows/startup_window.h"
 #include "app/windows/welcome_box.h"
 #include "helpers/test_env.h"
-#include "skin/hot_titles.h"
 #include "skin_fixture.h"
 #include "web/window_subclass.h"
 

@@ -288,3 +288,42 @@ TEST_F(WindowSubclassTest, AttachAndForwardReplaceTheErrorText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RegionEdge, HoldsTheFarEdgeToThe32BitRange) {
+  struct Case {
+    int32_t origin, extent, edge;
+  };
+  const Case cases[] = {
+      {10, 100, 110},
+      {-50, 20, -30},
+      {INT32_MAX - 10, 10, INT32_MAX},
+      {INT32_MAX - 10, 100, INT32_MAX},
+      {INT32_MAX, INT32_MAX, INT32_MAX},
+      {INT32_MIN + 5, -10, INT32_MIN},
+      {INT32_MIN, INT32_MIN, INT32_MIN},
+      {INT32_MAX, INT32_MIN, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RegionEdge(c.origin, c.extent), c.edge) << c.origin << " + " << c.extent;
+}
+
+}  // namespace
+
+TEST_F(WindowSubclassTest, ARegionFarOutNeverWrapsRoundOverTheWindow) {
+  subclass_.Attach(hwnd_);
+  // x + width passes the 32-bit range: wrapped, the box would reach from far left to far
+  // right and cover the whole window.
+  for (bool elliptic : {true, false}) {
+    SCOPED_TRACE(elliptic);
+    if (elliptic) {
+      subclass_.SetEllipticRegion(INT32_MAX - 100, 0, 1000, 100);
+    } else {
+      subclass_.SetRoundRectRegion(INT32_MAX - 100, 0, 1000, 100, 10, 10);
+    }
+    HRGN probe = CreateRectRgn(0, 0, 0, 0);
+    int kind = GetWindowRgn(hwnd_, probe);
+    if (kind != ERROR) EXPECT_FALSE(PtInRegion(probe, 50, 50));
+    DeleteObject(probe);
+  }
+}

@@ -371,7 +371,7 @@ TEST_F(GdiDrawingTest, ShadowTextDrawsTextAndShadow) {
 }
 
 HFONT WINAPI RefuseFont(int, int, int, int, int, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD,
-                        const char*) {
+                        const wchar_t*) {
   return nullptr;
 }
 
@@ -384,7 +384,7 @@ TEST_F(GdiDrawingTest, FontThatCannotBeMadeOrSelected) {
   EXPECT_EQ(Errors(), "");
 
   // A font the platform refuses: the message, nothing drawn, the text colour set all the same.
-  GraphicsSeamsTable().CreateFontA = RefuseFont;
+  GraphicsSeamsTable().CreateFontW = RefuseFont;
   font = kFont;
   font.textColor = RGB(1, 2, 3);
   const Bytes before = surface_->GetPixelData();

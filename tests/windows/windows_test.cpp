@@ -245,8 +245,10 @@ TEST_F(WindowsTest, EventsAreBoundToTheirNamedHandlers) {
       {SidePanel::Definition(), SidePanel::图片框1, -1, SidePanel::On图片框1MouseDown},
       {SidePanel::Definition(), SidePanel::图片框12, -1, SidePanel::On图片框12MouseDown},
       {ComicPickDialog::Definition(), 0, tk::kEventCreated, ComicPickDialog::OnCreated},
+      {ComicPickDialog::Definition(), 0, tk::kEventDestroying, ComicPickDialog::OnDestroying},
       {ComicPickDialog::Definition(), ComicPickDialog::查看按钮, 0, ComicPickDialog::On查看按钮Clicked},
       {AnimationPickDialog::Definition(), 0, tk::kEventCreated, AnimationPickDialog::OnCreated},
+      {AnimationPickDialog::Definition(), 0, tk::kEventDestroying, AnimationPickDialog::OnDestroying},
       {AnimationPickDialog::Definition(), AnimationPickDialog::查看按钮, 0, AnimationPickDialog::On查看按钮Clicked},
       {ReaderWindow::Definition(), 0, tk::kEventCreated, ReaderWindow::OnCreated},
       {ReaderWindow::Definition(), 0, tk::kEventDestroying, ReaderWindow::OnDestroying},
@@ -292,8 +294,8 @@ TEST_F(WindowsTest, EventsAreBoundToTheirNamedHandlers) {
     total += d->events.size();
     for (const tk::ControlDef& c : d->controls) total += c.events.size();
   }
-  // 42 rows, of which the letter and tile families show 3 of 26 and 2 of 12: 75 bindings.
-  EXPECT_EQ(total, 75u);
+  // 44 rows, of which the letter and tile families show 3 of 26 and 2 of 12: 77 bindings.
+  EXPECT_EQ(total, 77u);
 }
 
 std::string FileName(const char* name) {

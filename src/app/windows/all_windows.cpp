@@ -21,3 +21,11 @@ void RegisterAppWindows() {
   tk::RegisterWindow(UpdateDialog::Definition());
   tk::RegisterWindow(WelcomeBox::Definition());
 }
+
+void DestroyOtherAppWindows(int keep) {
+  const int windows[] = {PlayerWindow::kId, ReaderWindow::kId, ComicPickDialog::kId, AnimationPickDialog::kId,
+                         WelcomeBox::kId,   UpdateDialog::kId, BusyStrip::kId,       SidePanel::kId,
+                         StartupWindow::kId};
+  for (int id : windows)
+    if (id != keep && tk::IsWindowLoaded(id)) tk::DestroyWindow(id);
+}

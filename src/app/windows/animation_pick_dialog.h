@@ -20,6 +20,8 @@ const tk::WindowDef& Definition();
 
 // Event handlers bound by the definition (argument: 0, or the key code of a key-down).
 void OnCreated(int argument = 0);
+// Ends the pick: its workers, still running or not, write nothing from here on.
+void OnDestroying(int argument = 0);
 void On查看按钮Clicked(int argument = 0);
 
 }  // namespace AnimationPickDialog

@@ -12,7 +12,7 @@ const tk::WindowDef& Definition() {
       .width = 300,
       .height = 173,
       .visible = false,
-      .events = {{tk::kEventCreated, OnCreated}},
+      .events = {{tk::kEventCreated, OnCreated}, {tk::kEventDestroying, OnDestroying}},
       .controls = {
           {.id = 标签1, .name = "标签1", .kind = Kind::Label, .left = 120, .top = 40, .width = 176, .height = 16,
            .visible = false, .caption = "更新时间:", .textColor = 0x000000, .backColor = 0xFFFFFF},

@@ -17,6 +17,8 @@ namespace ComicPickDialog {
 
 // The window's frame (icon, close and minimise buttons, gloss) comes with the window skin.
 void OnCreated(int) {
+  // First of all: from here on no older worker writes, whatever the steps below let run.
+  const pick::Generation generation = pick::Begin(pick::Dialog::Comic);
   tk::EnableVisualStyle();
   if (!tk::IsWindowLoaded(BusyStrip::kId)) tk::LoadWindow(BusyStrip::kId, kId, false);
   tk::SetProperty(kWindow, tk::kCaption, g_pickedComicTitle + " 漫画");
@@ -26,28 +28,25 @@ void OnCreated(int) {
   // worker gets its own copy of everything it reads.
   g_comicId = ComicIdOf(g_pickedComicPath);
   g_pickedComicPath = ComicDetailPath(g_comicId);
-  auto* job = new ComicDetailJob{0, ComicSiteRoot + g_pickedComicPath};
+  auto* job = new ComicDetailJob{generation, ComicSiteRoot + g_pickedComicPath};
 
-  pick::Lock lock;
-  job->generation = pick::Begin(pick::Dialog::Comic);
   // A worker of an earlier pick that is still running no longer owns the global handle.
   DropComicDetailThreadHandle();
+  KeepComicDetailThreadHandle(generation);
   if (!pick::StartWorker(ComicDetailsThreadEntry, reinterpret_cast<intptr_t>(job), &g_comicDetailThread)) {
     g_comicDetailThread = nullptr;
     delete job;
   }
 }
 
+void OnDestroying(int) { pick::Begin(pick::Dialog::Comic); }
+
 void On查看按钮Clicked(int) {
-  Text link, title;
-  {
-    // The list is read only while no worker is filling it.
-    pick::Lock lock;
-    int s = tk::GetProperty(At(组合框1), tk::kSelection).AsInt();
-    if (s < 0 || g_volumeLinks.size() < static_cast<size_t>(std::max(s, 1))) return;
-    link = s > 0 ? g_volumeLinks[s - 1] : g_volumeLinks[0];
-    title = tk::GetListItem(At(组合框1), s > 0 ? s : 1);
-  }
+  // The worker's rows and links arrive together on this thread: they always match here.
+  int s = tk::GetProperty(At(组合框1), tk::kSelection).AsInt();
+  if (s < 0 || g_volumeLinks.size() < static_cast<size_t>(std::max(s, 1))) return;
+  Text link = s > 0 ? g_volumeLinks[s - 1] : g_volumeLinks[0];
+  Text title = tk::GetListItem(At(组合框1), s > 0 ? s : 1);
   g_volumeUrl = ComicSiteRoot + "/" + link;
   g_volumeTitle = title;
   g_volumeNumber = VolumeNumberOf(link);

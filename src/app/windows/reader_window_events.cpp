@@ -58,6 +58,8 @@ void Selected(Control selector) {
 void OnCreated(int) {
   NextReaderLife();
   unsigned life = ReaderLife();
+  // Before the hot keys exist: Left and Right during the page list's fetch find no page.
+  ResetReaderPages();
   tk::SetProperty(kWindow, tk::kCaption, g_volumeTitle);
   tk::MoveControl(kWindow, 0, 0, tk::ScreenWidth(), tk::ScreenHeight() - 30);
   tk::EnableVisualStyle();

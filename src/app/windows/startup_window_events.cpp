@@ -2,14 +2,15 @@
 #include "app/windows/startup_window.h"
 
 #include "app/globals.h"
+#include "app/hot_titles.h"
 #include "app/http_request.h"
 #include "app/settings.h"
 #include "app/update_check.h"
+#include "app/windows/all_windows.h"
 #include "app/windows/side_panel.h"
 #include "app/windows/welcome_box.h"
 #include "web/web_page_automation.h"
 #include "assets/assets.h"
-#include "skin/hot_titles.h"
 #include "skin/skin.h"
 #include "web/window_subclass.h"
 
@@ -29,7 +30,10 @@ void OnCreated(int) {
   tk::SetProperty(At(时钟1), tk::kCaption, 1000);
 }
 
-void OnDestroying(int) {}
+// Every other window goes first, with its own handler: the pick dialogs have no owner and
+// would outlive the message loop, and the reader they own keeps "1.jpg" and the Left and
+// Right keys until its handler runs.
+void OnDestroying(int) { DestroyOtherAppWindows(kId); }
 
 // Keeps the side panel docked: just right of the hot-titles panel, level with its top.
 void OnMoved(int) {

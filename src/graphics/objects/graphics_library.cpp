@@ -40,12 +40,16 @@ int StartGdiplus(GraphicsLibrary& library) {
   return 0;
 }
 
+// The program's texts are GBK whatever the system's code page: converting with the ANSI or
+// OEM code page would garble every Chinese text on a system that is not Chinese.
+constexpr UINT kGbk = 936;
+
 Bytes TextToUtf16(const Text& text) {
-  int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, nullptr, 0);
+  int n = MultiByteToWideChar(kGbk, 0, text.c_str(), -1, nullptr, 0);
   if (n < 1) n = 1;
   Bytes out(static_cast<size_t>(n) * 2, 0);
   if (!text.empty()) {
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
+    MultiByteToWideChar(kGbk, 0, text.data(), static_cast<int>(text.size()),
                         reinterpret_cast<wchar_t*>(out.data()), n - 1);
   }
   return out;
@@ -53,10 +57,10 @@ Bytes TextToUtf16(const Text& text) {
 
 Text Utf16ToText(const wchar_t* s) {
   if (!s) return Text();
-  int m = WideCharToMultiByte(CP_OEMCP, 0, s, -1, nullptr, 0, nullptr, nullptr);
+  int m = WideCharToMultiByte(kGbk, 0, s, -1, nullptr, 0, nullptr, nullptr);
   if (m < 1) return Text();
   std::vector<char> buffer(static_cast<size_t>(m), 0);
-  WideCharToMultiByte(CP_OEMCP, 0, s, -1, buffer.data(), m, nullptr, nullptr);
+  WideCharToMultiByte(kGbk, 0, s, -1, buffer.data(), m, nullptr, nullptr);
   return Text(buffer.data());
 }
 

@@ -47,9 +47,9 @@ struct 点;
 // Starts GDI+ for the instance and keeps its token. Always returns 0; the status is not looked at.
 int StartGdiplus(GraphicsLibrary& library);
 
-// The text (code page CP_ACP) as a zero-terminated UTF-16 string, as bytes (terminator included).
+// The text (GBK, code page 936) as a zero-terminated UTF-16 string, as bytes (terminator included).
 Bytes TextToUtf16(const Text& text);
-// A zero-terminated UTF-16 string as a text (code page CP_OEMCP); a null address gives "".
+// A zero-terminated UTF-16 string as a text (GBK, code page 936); a null address gives "".
 Text Utf16ToText(const wchar_t* s);
 // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" of sixteen GUID bytes; "" unless 16 bytes are given.
 Text GuidToText(const Bytes& guid);

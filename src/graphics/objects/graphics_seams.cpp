@@ -41,10 +41,10 @@ int WINAPI PlatformSaveAddImage(void* image, void* other, const void* parameters
   return gdip::GdipSaveAddImage(static_cast<Gdiplus::GpImage*>(image), static_cast<Gdiplus::GpImage*>(other),
                                 AsParameters(parameters));
 }
-HFONT WINAPI PlatformCreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+HFONT WINAPI PlatformCreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
                                  DWORD underline, DWORD strikeOut, DWORD charset, DWORD outPrecision,
-                                 DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, const char* face) {
-  return ::CreateFontA(height, width, escapement, orientation, weight, italic, underline, strikeOut, charset,
+                                 DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, const wchar_t* face) {
+  return ::CreateFontW(height, width, escapement, orientation, weight, italic, underline, strikeOut, charset,
                        outPrecision, clipPrecision, quality, pitchAndFamily, face);
 }
 HGLOBAL WINAPI PlatformGlobalFree(HGLOBAL block) { return ::GlobalFree(block); }
@@ -66,7 +66,7 @@ const GraphicsSeams kPlatform = {
     .SaveImageToStream = PlatformSaveImageToStream,
     .SaveAdd = PlatformSaveAdd,
     .SaveAddImage = PlatformSaveAddImage,
-    .CreateFontA = PlatformCreateFontA,
+    .CreateFontW = PlatformCreateFontW,
     .GlobalFree = PlatformGlobalFree,
     .DeleteObject = PlatformDeleteObject,
     .ReleaseStream = PlatformReleaseStream,

@@ -25,10 +25,10 @@ struct GraphicsSeams {
   int(WINAPI* SaveImageToStream)(void* image, IStream* stream, const CLSID* clsid, const void* parameters);
   int(WINAPI* SaveAdd)(void* image, const void* parameters);
   int(WINAPI* SaveAddImage)(void* image, void* other, const void* parameters);
-  // CreateFontA, for the drawing surface's text methods.
-  HFONT(WINAPI* CreateFontA)(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+  // CreateFontW, for the drawing surface's text methods.
+  HFONT(WINAPI* CreateFontW)(int height, int width, int escapement, int orientation, int weight, DWORD italic,
                              DWORD underline, DWORD strikeOut, DWORD charset, DWORD outPrecision,
-                             DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, const char* face);
+                             DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, const wchar_t* face);
   // Memory and GDI releases.
   HGLOBAL(WINAPI* GlobalFree)(HGLOBAL block);
   BOOL(WINAPI* DeleteObject)(HGDIOBJ object);

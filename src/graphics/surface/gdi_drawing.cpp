@@ -474,11 +474,14 @@ bool GDI_图形::FillPolygonGdi(GdiBrush& brush, const std::vector<点>& points,
 }
 
 namespace {
+// The face name and the text are GBK: they go to the W calls converted with code page 936,
+// not through the A calls' system code page, so "宋体" is found on any system.
 HFONT MakeFont(const GDI_字体& font) {
-  return GraphicsSeamsTable().CreateFontA(font.height, font.width, font.escapement, font.escapement, font.weight,
+  Bytes face = TextToUtf16(font.faceName);
+  return GraphicsSeamsTable().CreateFontW(font.height, font.width, font.escapement, font.escapement, font.weight,
                                          font.italic ? 1 : 0, font.underline ? 1 : 0, font.strikeOut ? 1 : 0,
                                          GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DRAFT_QUALITY,
-                                         DEFAULT_PITCH | FF_DONTCARE, font.faceName.c_str());
+                                         DEFAULT_PITCH | FF_DONTCARE, reinterpret_cast<const wchar_t*>(face.data()));
 }
 
 // Selects a font for one text call and puts the previous one back, deleting the font.
@@ -527,9 +530,10 @@ bool GDI_图形::DrawTextGdi(const GDI_字体& font, std::optional<COLORREF> bac
     return false;
   }
   // DT_MODIFYSTRING may write an ellipsis past the text: give it room.
-  std::vector<char> buffer(text.size() + 8, 0);
-  std::memcpy(buffer.data(), text.data(), text.size());
-  if (!DrawTextExA(dc, buffer.data(), -1, reinterpret_cast<RECT*>(&rect), format, nullptr)) {
+  Bytes wide = TextToUtf16(text);
+  std::vector<wchar_t> buffer(wide.size() / 2 + 8, 0);
+  std::memcpy(buffer.data(), wide.data(), wide.size());
+  if (!DrawTextExW(dc, buffer.data(), -1, reinterpret_cast<RECT*>(&rect), format, nullptr)) {
     Fail(kDrawTextMessage);
     return false;
   }

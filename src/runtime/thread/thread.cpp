@@ -1,6 +1,8 @@
 // Threads and locks over the Win32 kernel objects. Locks are critical sections on the heap;
 // every handle we give out is remembered, so a lock used after DeleteLock, a second
 // DeleteLock or a second DropThreadHandle does nothing instead of touching freed memory.
+// A lock deleted while a thread holds it or waits for it stays alive until the last of them
+// has left it: DeleteLock may run on any thread at any time.
 #include "runtime/thread/thread.h"
 
 #include <windows.h>
@@ -8,13 +10,21 @@
 
 #include <mutex>
 #include <new>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
 
+struct LockRecord {
+  CRITICAL_SECTION section;
+  int users = 0;         // threads inside EnterLock or holding the lock, once per entry
+  bool deleted = false;  // DeleteLock has run: no new entries; freed when users is 0
+  std::unordered_map<DWORD, int> held;  // entries per holding thread
+};
+
 struct Registry {
   std::mutex mutex;
-  std::unordered_set<void*> locks;
+  std::unordered_map<void*, LockRecord*> locks;
   std::unordered_set<void*> threads;
 };
 
@@ -35,10 +45,17 @@ unsigned __stdcall ThreadMain(void* raw) {
   return 0;
 }
 
-bool IsLiveLock(void* lock) {
-  Registry& r = TheRegistry();
-  std::lock_guard<std::mutex> guard(r.mutex);
-  return r.locks.count(lock) != 0;
+LockRecord* FindLock(Registry& r, void* lock) {
+  auto it = r.locks.find(lock);
+  return it == r.locks.end() ? nullptr : it->second;
+}
+
+// Called with the registry's mutex held.
+void FreeIfUnused(Registry& r, void* handle, LockRecord* record) {
+  if (!record->deleted || record->users > 0) return;
+  r.locks.erase(handle);
+  DeleteCriticalSection(&record->section);
+  delete record;
 }
 
 }  // namespace
@@ -77,33 +94,51 @@ void DropThreadHandle(ThreadHandle handle) {
 }
 
 LockHandle CreateLock() {
-  auto* section = new (std::nothrow) CRITICAL_SECTION;
-  if (!section) return nullptr;
-  InitializeCriticalSection(section);
+  auto* record = new (std::nothrow) LockRecord;
+  if (!record) return nullptr;
+  InitializeCriticalSection(&record->section);
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> guard(r.mutex);
-  r.locks.insert(section);
-  return section;
+  r.locks[record] = record;
+  return record;
 }
 
 void EnterLock(LockHandle lock) {
-  if (!lock || !IsLiveLock(lock)) return;
-  EnterCriticalSection(static_cast<CRITICAL_SECTION*>(lock));
+  if (!lock) return;
+  Registry& r = TheRegistry();
+  LockRecord* record;
+  {
+    std::lock_guard<std::mutex> guard(r.mutex);
+    record = FindLock(r, lock);
+    if (!record || record->deleted) return;
+    ++record->users;  // keeps the section alive through the wait and the hold
+  }
+  EnterCriticalSection(&record->section);
+  std::lock_guard<std::mutex> guard(r.mutex);
+  ++record->held[GetCurrentThreadId()];
 }
 
 void LeaveLock(LockHandle lock) {
-  if (!lock || !IsLiveLock(lock)) return;
-  LeaveCriticalSection(static_cast<CRITICAL_SECTION*>(lock));
+  if (!lock) return;
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> guard(r.mutex);
+  LockRecord* record = FindLock(r, lock);
+  if (!record) return;
+  // Only a thread that entered leaves: an unpaired leave would break the section.
+  auto mine = record->held.find(GetCurrentThreadId());
+  if (mine == record->held.end()) return;
+  if (--mine->second == 0) record->held.erase(mine);
+  LeaveCriticalSection(&record->section);
+  --record->users;
+  FreeIfUnused(r, lock, record);
 }
 
 void DeleteLock(LockHandle lock) {
   if (!lock) return;
   Registry& r = TheRegistry();
-  {
-    std::lock_guard<std::mutex> guard(r.mutex);
-    if (r.locks.erase(lock) == 0) return;
-  }
-  auto* section = static_cast<CRITICAL_SECTION*>(lock);
-  DeleteCriticalSection(section);
-  delete section;
+  std::lock_guard<std::mutex> guard(r.mutex);
+  LockRecord* record = FindLock(r, lock);
+  if (!record || record->deleted) return;
+  record->deleted = true;
+  FreeIfUnused(r, lock, record);
 }

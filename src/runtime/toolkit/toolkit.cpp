@@ -1152,6 +1152,10 @@ int ShowMessageBox(const Text& text, bool okCancel) {
   });
 }
 
+void RunOnUiThread(const std::function<void()>& unit) {
+  if (unit) OnUi([&] { unit(); });
+}
+
 void ProcessPendingEvents() {
   if (!OnUiThread()) return;
   MSG msg;

@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -169,6 +170,12 @@ int ShowMessageBox(const Text& text, bool okCancel = false);
 // Tests answer message boxes through this seam; nullptr restores the real box.
 using MessageBoxHook = int (*)(const Text& text, bool okCancel);
 void SetMessageBoxHook(MessageBoxHook hook);
+
+// Runs the unit on the UI thread and returns when it has run: directly there, through one
+// synchronous call from any other thread. Its steps run back to back: no other event of the
+// UI thread comes between them (unless a step itself waits for events), so a worker's
+// result checked and written inside one unit cannot meet a window replaced halfway.
+void RunOnUiThread(const std::function<void()>& unit);
 
 // Dispatches the UI thread's waiting messages, then returns. Off the UI thread: nothing.
 void ProcessPendingEvents();

@@ -1,5 +1,6 @@
-// The one place the program calls ShellExecuteA, so tests can stand in for the shell (under
-// Wine an http address would start the host's browser).
+// The one place the program calls ShellExecuteA (the update dialog's forum page, the
+// automation's default browser), so tests can stand in for the shell: under Wine an http
+// address would start the host's browser.
 #pragma once
 
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "app/shell_seam.h"
+#include "runtime/process/shell.h"
 
 #include <shellapi.h>
 

@@ -1,4 +1,4 @@
-#include "skin/hot_titles.h"
+#include "app/hot_titles.h"
 
 #include "app/globals.h"
 #include "app/settings.h"
