@@ -22,7 +22,7 @@
 #include "helpers/http_server.h"
 #include "helpers/sample_site.h"
 #include "runtime/toolkit/toolkit.h"
-#include "skin/hot_titles.h"
+#include "app/hot_titles.h"
 #include "skin/skin.h"
 #include "web/window_subclass.h"
 
