@@ -145,11 +145,41 @@ TEST(GdiplusLinearGradientBrush, TransformsOrThePlatformsAnswer) {
   testobjects::TestMatrix matrix;
   EXPECT_TRUE(brush.GetTransform(matrix));
   EXPECT_TRUE(brush.SetTransform(matrix));
-  bool rotated = brush.RotateTransform(45.0f);
-  EXPECT_EQ(rotated, brush.Library().g_lastGdiplusStatus == 0);
-  if (testenv::RunningUnderWine()) {
-    EXPECT_EQ(brush.Library().g_lastGdiplusStatus, 6);  // NotImplemented there
+  // Wine does not implement the rotation (NotImplemented, 6); elsewhere it turns the transform.
+  const bool wine = testenv::RunningUnderWine();
+  EXPECT_EQ(brush.RotateTransform(45.0f), !wine);
+  EXPECT_EQ(brush.Library().g_lastGdiplusStatus, wine ? 6 : 0);
+  ASSERT_TRUE(brush.GetTransform(matrix));
+  auto m = matrix.Elements();
+  EXPECT_NEAR(m[1], wine ? 0.0f : 0.70710677f, 1e-6);  // sin 45 once turned
+}
+
+// A matrix argument that holds nothing is refused with InvalidParameter before GDI+ sees it,
+// and the brush keeps its transform.
+TEST(GdiplusLinearGradientBrush, MatrixArgumentsThatHoldNothing) {
+  GdiplusLinearGradientBrush brush;
+  ASSERT_TRUE(brush.CreateFromRect(RectF{0, 0, 10, 10}, 0xFF000000, 0xFFFFFFFF));
+  ASSERT_TRUE(brush.ScaleTransform(2.0f, 3.0f));
+  GdiplusObject nothing;
+  struct Case {
+    const char* name;
+    std::function<bool()> call;
+  } cases[] = {
+      {"SetTransform", [&] { return brush.SetTransform(nothing); }},
+      {"GetTransform", [&] { return brush.GetTransform(nothing); }},
+      {"MultiplyTransform", [&] { return brush.MultiplyTransform(nothing, 0); }},
+      {"MultiplyTransform appended", [&] { return brush.MultiplyTransform(nothing, 1); }},
+  };
+  for (const Case& c : cases) {
+    brush.Library().g_lastGdiplusStatus = 77;
+    EXPECT_FALSE(c.call()) << c.name;
+    EXPECT_EQ(brush.Library().g_lastGdiplusStatus, 2) << c.name;
   }
+  testobjects::TestMatrix matrix;
+  ASSERT_TRUE(brush.GetTransform(matrix));
+  auto m = matrix.Elements();
+  EXPECT_EQ(m[0], 2.0f);
+  EXPECT_EQ(m[3], 3.0f);
 }
 
 TEST(GdiplusBrush, CloneIntoAFreshTarget) {

@@ -67,11 +67,11 @@ TEST(ImageProperties, SetAndRemoveOrThePlatformsAnswer) {
     // Wine reports Ok and stores nothing.
     EXPECT_TRUE(testenv::RunningUnderWine());
   }
-  bool removed = image.RemovePropertyItem(0x010E);
-  EXPECT_EQ(removed, image.Library().g_lastGdiplusStatus == 0);
-  if (testenv::RunningUnderWine()) {
-    EXPECT_EQ(image.Library().g_lastGdiplusStatus, 6);  // NotImplemented
-  }
+  // Wine does not implement the removal (NotImplemented, 6); elsewhere the item is gone.
+  const bool wine = testenv::RunningUnderWine();
+  EXPECT_EQ(image.RemovePropertyItem(0x010E), !wine);
+  EXPECT_EQ(image.Library().g_lastGdiplusStatus, wine ? 6 : 0);
+  EXPECT_FALSE(image.GetPropertyItem(0x010E, back));
 
   // A length past the value's bytes never reaches GDI+.
   item.length = 4;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "graphics/objects/gdiplus_brush.h"
 #include "graphics/objects/gdiplus_pen.h"
 #include "graphics/objects/graphics_seams.h"
@@ -139,22 +141,58 @@ TEST(GdiplusPen, TransformsOrThePlatformsAnswer) {
   EXPECT_TRUE(pen.ScaleTransform(2.0f, 3.0f));
   testobjects::TestMatrix matrix;
   ASSERT_TRUE(pen.GetTransform(matrix));  // GDI+ copies the pen's transform into our matrix
-  Gdiplus::REAL m[6] = {};
-  testobjects::gdip::GdipGetMatrixElements(static_cast<Gdiplus::GpMatrix*>(matrix.GetNativeObject()), m);
+  auto m = matrix.Elements();
   EXPECT_EQ(m[0], 2.0f);
   EXPECT_EQ(m[3], 3.0f);
   EXPECT_TRUE(pen.TranslateTransform(1.0f, 1.0f));
   EXPECT_TRUE(pen.ResetTransform());
   ASSERT_TRUE(pen.GetTransform(matrix));
-  testobjects::gdip::GdipGetMatrixElements(static_cast<Gdiplus::GpMatrix*>(matrix.GetNativeObject()), m);
+  m = matrix.Elements();
   EXPECT_EQ(m[0], 1.0f);
   EXPECT_EQ(m[4], 0.0f);
   EXPECT_TRUE(pen.MultiplyTransform(matrix));
-  GdiplusObject noMatrix;
-  EXPECT_FALSE(pen.GetTransform(noMatrix));
-  EXPECT_EQ(pen.Library().g_lastGdiplusStatus, 2);
-  bool rotated = pen.RotateTransform(30.0f);
-  EXPECT_EQ(rotated, pen.Library().g_lastGdiplusStatus == 0);
+  // Wine implements the pen's rotation, unlike the gradient brush's.
+  EXPECT_TRUE(pen.RotateTransform(30.0f));
+  EXPECT_EQ(pen.Library().g_lastGdiplusStatus, 0);
+  ASSERT_TRUE(pen.GetTransform(matrix));
+  m = matrix.Elements();
+  EXPECT_NEAR(m[0], 0.8660254f, 1e-6);  // cos 30
+  EXPECT_NEAR(m[1], 0.5f, 1e-6);        // sin 30
+  EXPECT_NEAR(m[2], -0.5f, 1e-6);
+}
+
+// A matrix, cap or brush argument that holds nothing is refused with InvalidParameter before
+// GDI+ sees it, and the pen keeps what it had.
+TEST(GdiplusPen, ObjectArgumentsThatHoldNothing) {
+  GdiplusPen pen;
+  ASSERT_TRUE(pen.Create(0xFF203040, 2.0f));
+  ASSERT_TRUE(pen.ScaleTransform(2.0f, 3.0f));
+  GdiplusObject nothing;
+  struct Case {
+    const char* name;
+    std::function<bool()> call;
+  } cases[] = {
+      {"SetCustomStartCap", [&] { return pen.SetCustomStartCap(nothing); }},
+      {"SetCustomEndCap", [&] { return pen.SetCustomEndCap(nothing); }},
+      {"SetTransform", [&] { return pen.SetTransform(nothing); }},
+      {"GetTransform", [&] { return pen.GetTransform(nothing); }},
+      {"MultiplyTransform", [&] { return pen.MultiplyTransform(nothing, 0); }},
+      {"MultiplyTransform appended", [&] { return pen.MultiplyTransform(nothing, 1); }},
+      {"SetBrush", [&] { return pen.SetBrush(nothing); }},
+  };
+  for (const Case& c : cases) {
+    pen.Library().g_lastGdiplusStatus = 77;
+    EXPECT_FALSE(c.call()) << c.name;
+    EXPECT_EQ(pen.Library().g_lastGdiplusStatus, 2) << c.name;
+  }
+  EXPECT_EQ(pen.GetPenType(), 0);  // still a solid colour
+  EXPECT_EQ(pen.GetColor(), 0xFF203040u);
+  EXPECT_EQ(pen.GetStartCap(), 0);  // flat: no custom cap
+  testobjects::TestMatrix matrix;
+  ASSERT_TRUE(pen.GetTransform(matrix));
+  auto m = matrix.Elements();
+  EXPECT_EQ(m[0], 2.0f);
+  EXPECT_EQ(m[3], 3.0f);
 }
 
 }  // namespace

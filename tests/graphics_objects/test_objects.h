@@ -3,6 +3,9 @@
 #pragma once
 
 #include <windows.h>
+
+#include <array>
+
 #include <objidl.h>
 #include <gdiplus.h>
 
@@ -45,6 +48,12 @@ class TestMatrix : public GdiplusObject {
     if (nativeObject) gdip::GdipDeleteMatrix(static_cast<Gdiplus::GpMatrix*>(nativeObject));
   }
   TestMatrix(const TestMatrix&) = delete;
+  // The six elements m11, m12, m21, m22, dx, dy.
+  std::array<Gdiplus::REAL, 6> Elements() const {
+    std::array<Gdiplus::REAL, 6> m{};
+    gdip::GdipGetMatrixElements(static_cast<Gdiplus::GpMatrix*>(nativeObject), m.data());
+    return m;
+  }
 };
 
 }  // namespace testobjects

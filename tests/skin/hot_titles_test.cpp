@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "app/settings.h"
 #include "app/windows/animation_pick_dialog.h"
 #include "app/windows/comic_pick_dialog.h"
 #include "app/windows/startup_window.h"
 #include "assets/assets.h"
+#include "graphics/objects/gdiplus_bitmap.h"
+#include "graphics/objects/gdiplus_flat.h"
 #include "helpers/test_env.h"
 #include "skin_fixture.h"
 #include "web/window_subclass.h"
@@ -242,6 +247,167 @@ TEST_F(HotTitlesTest, PanelPaintsCardsSeparatorsAndHoverLooks) {
   EXPECT_GE(GetBValue(hover), GetRValue(hover)) << "the hover colours lean to blue";
   ReleaseDC(panel_, dc);
   testgui::SaveWindowPng(tk::NativeHandle(StartupWindow::kWindow), testenv::ScreenshotDir() + "/hot_titles.png");
+}
+
+}  // namespace
+}  // namespace skintest
+
+namespace skintest {
+namespace {
+
+// ---- what the panel shows: sprite slices, heading and pictures, read back from the screen ----
+
+// The panel's pixels as the screen shows them, copied once.
+class PanelShot {
+ public:
+  explicit PanelShot(HWND panel) {
+    HDC screen = GetDC(panel);
+    dc_ = CreateCompatibleDC(screen);
+    bitmap_ = CreateCompatibleBitmap(screen, 259, 545);
+    old_ = SelectObject(dc_, bitmap_);
+    BitBlt(dc_, 0, 0, 259, 545, screen, 0, 0, SRCCOPY);
+    ReleaseDC(panel, screen);
+  }
+  ~PanelShot() {
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  PanelShot(const PanelShot&) = delete;
+  PanelShot& operator=(const PanelShot&) = delete;
+  COLORREF At(int x, int y) const { return GetPixel(dc_, x, y); }
+
+ private:
+  HDC dc_;
+  HBITMAP bitmap_;
+  HGDIOBJ old_;
+};
+
+int Distance(COLORREF a, COLORREF b) {
+  return std::max({std::abs(GetRValue(a) - GetRValue(b)), std::abs(GetGValue(a) - GetGValue(b)),
+                   std::abs(GetBValue(a) - GetBValue(b))});
+}
+COLORREF FromArgb(uint32_t argb) { return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF); }
+
+class HotTitlesPixelTest : public HotTitlesTest {
+ protected:
+  void Repaint() {
+    RedrawWindow(panel_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    testgui::PumpPending();
+  }
+  // The frame under the panel point (x, y), as the panel copies it from the frame's buffer.
+  COLORREF Frame(int x, int y) {
+    return GetPixel(GetSkinnedWindowDC(tk::NativeHandle(StartupWindow::kWindow)), 4 + x, 50 + y);
+  }
+  // A card in its normal look: white at 150 of 255 over the frame.
+  COLORREF NormalCard(int x, int y) {
+    const COLORREF f = Frame(x, y);
+    auto mix = [](int c) { return (c * 105 + 255 * 150 + 127) / 255; };
+    return RGB(mix(GetRValue(f)), mix(GetGValue(f)), mix(GetBValue(f)));
+  }
+};
+
+TEST_F(HotTitlesPixelTest, ButtonsShowTheSliceOfTheirState) {
+  // Points where the three 63 x 23 slices of a sprite are opaque and plainly different.
+  struct Sprite {
+    GdiplusBitmap bitmap;
+    std::vector<std::pair<int, int>> points;
+  } sprites[2];
+  const Bytes* bytes[2] = {&ComicButtonSprite(), &AnimationButtonSprite()};
+  for (int b = 0; b < 2; ++b) {
+    ASSERT_TRUE(sprites[b].bitmap.LoadFromBytes(*bytes[b]));
+    for (int y = 0; y < 23; ++y)
+      for (int x = 0; x < 63; ++x) {
+        uint32_t s[3];
+        for (int k = 0; k < 3; ++k) s[k] = sprites[b].bitmap.GetPixel(x, 23 * k + y);
+        bool opaque = (s[0] >> 24) == 255 && (s[1] >> 24) == 255 && (s[2] >> 24) == 255;
+        if (opaque && Distance(FromArgb(s[0]), FromArgb(s[1])) > 30 && Distance(FromArgb(s[1]), FromArgb(s[2])) > 30 &&
+            Distance(FromArgb(s[0]), FromArgb(s[2])) > 30 && (x + 7 * y) % 5 == 0)
+          sprites[b].points.push_back({x, y});
+      }
+    ASSERT_GE(sprites[b].points.size(), 8u) << "the slices must differ for the check to tell them apart";
+  }
+
+  // Every state on both kinds of button, the cards themselves left normal.
+  struct Case {
+    int card, button, state;
+  } cases[] = {{1, 1, 0}, {1, 2, 1}, {2, 1, 2}, {2, 2, 0}, {3, 1, 1}, {3, 2, 2}, {5, 1, 2}, {5, 2, 1}};
+  for (const Case& c : cases) Card(c.card).buttons[c.button - 1].state = c.state;
+  Repaint();
+  PanelShot shot(panel_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "card " << c.card << " button " << c.button << " state " << c.state);
+    const int left = c.button == 1 ? 90 : 180, top = CardTop(c.card) + 60;
+    int wrong = 0;
+    for (auto [x, y] : sprites[c.button - 1].points) {
+      const COLORREF want = FromArgb(sprites[c.button - 1].bitmap.GetPixel(x, 23 * c.state + y));
+      const COLORREF got = shot.At(left + x, top + y);
+      if (Distance(got, want) > 3 && wrong++ < 3)
+        ADD_FAILURE() << "at (" << left + x << ", " << top + y << ") " << std::hex << got << " != " << want;
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+TEST_F(HotTitlesPixelTest, HeadingStandsAtNinetyTen) {
+  PanelShot shot(panel_);
+  // Above the first card the panel is the frame, except where the heading is drawn.
+  int count = 0, minX = 1000, minY = 1000, maxX = -1, white = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 259; ++x) {
+      const COLORREF c = shot.At(x, y);
+      if (Distance(c, Frame(x, y)) <= 40) continue;
+      ++count;
+      minX = std::min(minX, x);
+      maxX = std::max(maxX, x);
+      minY = std::min(minY, y);
+      white += GetRValue(c) > 215 && GetGValue(c) > 215 && GetBValue(c) > 215;
+    }
+  EXPECT_GT(count, 150);
+  EXPECT_GE(minX, 90) << "nothing of the heading left of x 90";
+  EXPECT_LE(minX, 97);
+  EXPECT_GE(minY, 10) << "nothing of the heading above y 10";
+  EXPECT_LE(minY, 20);
+  EXPECT_GT(maxX, 140) << "four characters of about 19 pixels";
+  EXPECT_GT(white, 20) << "the sharp text is white";
+}
+
+TEST_F(HotTitlesPixelTest, PicturesFillSeventyByEightyAtFiveAndTenDown) {
+  const Bytes& (*pictures[5])() = {HotTitlePicture1, HotTitlePicture2, HotTitlePicture3, HotTitlePicture4,
+                                   HotTitlePicture5};
+  PanelShot shot(panel_);
+  for (int n = 1; n <= 5; ++n) {
+    SCOPED_TRACE(testing::Message() << "card " << n);
+    const int top = CardTop(n) + 10;
+    // The picture scaled into 70 x 80 by GDI+ directly, at its default modes.
+    GdiplusImage picture;
+    ASSERT_TRUE(picture.LoadFromBytes(pictures[n - 1]()));
+    GdiplusBitmap reference;
+    ASSERT_TRUE(reference.Create(70, 80));
+    Gdiplus::GpGraphics* g = nullptr;
+    ASSERT_EQ(gdip::GdipGetImageGraphicsContext(
+                  static_cast<Gdiplus::GpImage*>(reference.GetNativeObject()), &g),
+              Gdiplus::Ok);
+    gdip::GdipDrawImageRectI(g, static_cast<Gdiplus::GpImage*>(picture.GetNativeObject()), 0, 0, 70,
+                                            80);
+    gdip::GdipDeleteGraphics(g);
+    int wrong = 0, telling = 0;
+    for (int y = 2; y < 78; y += 5)
+      for (int x = 2; x < 68; x += 5) {
+        const COLORREF want = FromArgb(reference.GetPixel(x, y));
+        const COLORREF got = shot.At(5 + x, top + y);
+        telling += Distance(want, NormalCard(5 + x, top + y)) > 24;
+        if (Distance(got, want) > 6 && wrong++ < 3)
+          ADD_FAILURE() << "at (" << 5 + x << ", " << top + y << ") " << std::hex << got << " != " << want;
+      }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(telling, 20) << "the picture must stand out from the card for the check to see it";
+    // Just outside the rectangle the card's own fill shows.
+    for (auto [x, y] : {std::pair{3, top + 5}, std::pair{3, top + 40}, std::pair{76, top + 40}, std::pair{76, top + 75},
+                        std::pair{40, top - 4}, std::pair{40, top + 82}}) {
+      EXPECT_LE(Distance(shot.At(x, y), NormalCard(x, y)), 3) << "(" << x << ", " << y << ")";
+    }
+  }
 }
 
 }  // namespace

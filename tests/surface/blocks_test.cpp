@@ -1,5 +1,7 @@
 // Presenting, copying between surfaces and pixel data, checked by reading pixels and bytes.
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "graphics/surface/gdi_surface_internal.h"
 #include "helpers/test_env.h"
@@ -47,11 +49,17 @@ TEST_F(BlocksTest, PresentCopiesFromTheOriginAndOffsetOriginShiftsIt) {
   EXPECT_EQ(Win(25, 5), kGreen);
   EXPECT_EQ(Win(159, 119), kBlue);
 
+  HDC w = GetDC(window_->Handle());
+  FillDc(w, 0, 0, 160, 120, kWhite);
+  ReleaseDC(window_->Handle(), w);
   surface_->OffsetOrigin(10, 5);
   ASSERT_TRUE(surface_->Present());
   EXPECT_EQ(Win(10, 5), kRed) << "buffer (0, 0) shows at window (10, 5)";
   EXPECT_EQ(Win(19, 14), kRed);
-  EXPECT_EQ(Win(9, 5), Win(9, 5));
+  // No part of the buffer lies left of or above the shifted image: the window keeps its white.
+  EXPECT_EQ(Win(9, 5), kWhite);
+  EXPECT_EQ(Win(0, 0), kWhite);
+  EXPECT_EQ(Win(15, 4), kWhite);
   EXPECT_EQ(Win(35, 5), kGreen);
 
   surface_->OffsetOrigin(-10, -5);
@@ -68,23 +76,52 @@ TEST_F(BlocksTest, PresentRectCopiesTheBufferPartAtTheOrigin) {
   EXPECT_EQ(Win(149, 49), kBlue);
   EXPECT_EQ(Win(150, 5), kWhite);
   EXPECT_EQ(Win(0, 0), kWhite);
+
+  // After OffsetOrigin(-20, 0) the part from buffer (20, 0) on goes to the rectangle: the green
+  // square first, not the red one at the rectangle's own place.
+  surface_->OffsetOrigin(-20, 0);
+  ASSERT_TRUE(surface_->PresentRect(0, 60, 30, 30));
+  EXPECT_EQ(Win(0, 60), kGreen);
+  EXPECT_EQ(Win(9, 69), kGreen);
+  EXPECT_EQ(Win(10, 60), kBlue);
+  EXPECT_EQ(Win(29, 89), kBlue);
+  EXPECT_EQ(Win(30, 60), kWhite);
+  EXPECT_EQ(Win(5, 95), kWhite);
 }
 
 TEST_F(BlocksTest, PresentAlphaUsesTheLowByteOfAlpha) {
+  // The red square over a black window: its red is the constant alpha's low byte.
   struct Case {
     int alpha;
-    int red;  // expected red over white of the red square
+    COLORREF shown;
   };
-  for (Case c : {Case{0, 255}, Case{256, 255}, Case{255, 255}, Case{128, 255}}) {
+  for (Case c : {Case{0, RGB(0, 0, 0)}, Case{256, RGB(0, 0, 0)}, Case{255, RGB(255, 0, 0)},
+                 Case{128, RGB(128, 0, 0)}, Case{384, RGB(128, 0, 0)}, Case{511, RGB(255, 0, 0)}}) {
     SCOPED_TRACE(c.alpha);
     HDC w = GetDC(window_->Handle());
     FillDc(w, 0, 0, 160, 120, kBlack);
     ReleaseDC(window_->Handle(), w);
     ASSERT_TRUE(surface_->PresentAlpha(0, 0, 20, 20, c.alpha));
-    int expected = (c.alpha & 0xFF) * 255 / 255;
-    EXPECT_NEAR(GetRValue(Win(5, 5)), expected, 1);
-    EXPECT_EQ(GetGValue(Win(5, 5)), 0);
+    const COLORREF px = Win(5, 5);
+    EXPECT_NEAR(GetRValue(px), GetRValue(c.shown), 1);
+    EXPECT_EQ(GetGValue(px), 0);
+    EXPECT_EQ(GetBValue(px), 0);
+    EXPECT_EQ(Win(25, 5), kBlack) << "nothing beyond the rectangle";
   }
+}
+
+TEST_F(BlocksTest, PresentAlphaCopiesFromTheOrigin) {
+  HDC w = GetDC(window_->Handle());
+  FillDc(w, 0, 0, 160, 120, kBlack);
+  ReleaseDC(window_->Handle(), w);
+  // After OffsetOrigin(-20, 0) the rectangle at (50, 50) shows the green square at full alpha.
+  surface_->OffsetOrigin(-20, 0);
+  ASSERT_TRUE(surface_->PresentAlpha(50, 50, 20, 20, 255));
+  EXPECT_EQ(Win(55, 55), kGreen);
+  EXPECT_EQ(Win(65, 55), kBlue);
+  EXPECT_EQ(Win(55, 65), kBlue);
+  EXPECT_EQ(Win(45, 55), kBlack);
+  EXPECT_EQ(Win(75, 55), kBlack);
 }
 
 TEST_F(BlocksTest, CopyTransparentCopyAndAlphaCopyFromAnotherSurface) {
@@ -379,8 +416,43 @@ TEST(SurfaceHsl, BlockAdjustmentEqualsTheConversionForEveryColour) {
   }
 }
 
-TEST(SurfaceHsl, ConversionPiecesAgreeWithTheWholeForAllHuesAndPercents) {
-  // HslToRgb worked out directly for hues across the wheel's reach and percents beyond 0-100.
+#include "hsl_reference.inc"
+
+// The fast path (its tables, the last colour kept) and the step-by-step conversion against
+// results worked out by an implementation of the rule of its own (tools/hsl_reference.py).
+TEST(SurfaceHsl, TablesAndConversionMatchAnIndependentReference) {
+  constexpr size_t kColours = sizeof kHslReference / sizeof kHslReference[0];
+  static_assert(kColours >= 300);
+  std::vector<uint8_t> pixels;
+  for (const auto& row : kHslReference) {
+    const uint32_t c = row[0];
+    for (int i = 0; i < 2; ++i)  // each colour twice in a row
+      pixels.insert(pixels.end(), {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c >> 16), 0x77});
+  }
+  for (size_t d = 0; d < std::size(kHslReferenceDeltas); ++d) {
+    const float* delta = kHslReferenceDeltas[d];
+    SCOPED_TRACE(testing::Message() << delta[0] << " " << delta[1] << " " << delta[2]);
+    std::vector<uint8_t> block = pixels;
+    SurfaceAdjustPixelBlock(block.data(), block.size() / 4, delta[0], delta[1], delta[2]);
+    int wrong = 0;
+    for (size_t k = 0; k < kColours; ++k) {
+      const uint32_t want = kHslReference[k][1 + d];
+      for (size_t i = 2 * k; i < 2 * k + 2; ++i) {
+        const uint32_t got = static_cast<uint32_t>(block[4 * i + 2]) << 16 | static_cast<uint32_t>(block[4 * i + 1]) << 8 |
+                             block[4 * i];
+        if (got != want && wrong++ < 5)
+          ADD_FAILURE() << std::hex << "fast path of " << kHslReference[k][0] << ": " << got << " != " << want;
+      }
+      const uint32_t step = SurfaceAdjustPixel(kHslReference[k][0], delta[0], delta[1], delta[2]);
+      if (step != want && wrong++ < 5)
+        ADD_FAILURE() << std::hex << "conversion of " << kHslReference[k][0] << ": " << step << " != " << want;
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+TEST(SurfaceHsl, PercentsBeyondTheirRangeActAsTheirEnds) {
+  // HslToRgb for hues across the wheel's reach and percents beyond 0-100.
   for (int h = -240; h <= 600; h += 7)
     for (int s = -10; s <= 110; s += 3)
       for (int l = -10; l <= 110; l += 3) {

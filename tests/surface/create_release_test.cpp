@@ -162,8 +162,11 @@ TEST_F(CreateReleaseTest, CreatingAgainGivesBackTheEarlierBuffer) {
   HBITMAP firstBitmap = static_cast<HBITMAP>(GetCurrentObject(firstMemory, OBJ_BITMAP));
   ASSERT_TRUE(surface.CreateFromWindowHandleSized(window.Handle(), 10, 10));
   HDC secondMemory = surface.GetMemoryDeviceHandle();
-  if (secondMemory != firstMemory) EXPECT_EQ(GetObjectType(firstMemory), 0u);
-  if (GetCurrentObject(secondMemory, OBJ_BITMAP) != firstBitmap) EXPECT_EQ(GetObjectType(firstBitmap), 0u);
+  // Each earlier handle is gone, or the platform gave its number out again for the new one,
+  // which it does only once the earlier object is deleted.
+  HGDIOBJ secondBitmap = GetCurrentObject(secondMemory, OBJ_BITMAP);
+  EXPECT_TRUE(secondMemory == firstMemory || GetObjectType(firstMemory) == 0) << "earlier memory DC kept";
+  EXPECT_TRUE(secondBitmap == firstBitmap || GetObjectType(firstBitmap) == 0) << "earlier buffer bitmap kept";
   EXPECT_EQ(surface.GetWidth(), 10);
   // The graphics is the new one, drawing into the new buffer.
   EXPECT_TRUE(surface.Clear(0xFF00FF00u));

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "graphics/objects/gdi_brush_pen.h"
+#include "graphics/objects/graphics_seams.h"
 #include "graphics/surface/gdi_surface_internal.h"
 #include "helpers/test_env.h"
 #include "surface_fixture.h"
@@ -369,12 +370,31 @@ TEST_F(GdiDrawingTest, ShadowTextDrawsTextAndShadow) {
   SaveScreenshot("shadow_text");
 }
 
+HFONT WINAPI RefuseFont(int, int, int, int, int, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD,
+                        const wchar_t*) {
+  return nullptr;
+}
+
 TEST_F(GdiDrawingTest, FontThatCannotBeMadeOrSelected) {
+  // A face name longer than LF_FACESIZE is cut short by the platform, not refused.
   GDI_字体 font = kFont;
-  font.faceName = std::string(40, 'x');  // longer than LF_FACESIZE: CreateFontA refuses
+  font.faceName = std::string(40, 'x');
   GdiRect box{0, 0, 50, 50};
-  bool ok = surface_->DrawTextGdi(font, std::nullopt, "a", box, 0);
-  if (!ok) EXPECT_EQ(Errors(), "创建字体失败(CreateFontA()返回0)请检查GDI_字体是否已创建");
+  EXPECT_TRUE(surface_->DrawTextGdi(font, std::nullopt, "a", box, 0));
+  EXPECT_EQ(Errors(), "");
+
+  // A font the platform refuses: the message, nothing drawn, the text colour set all the same.
+  GraphicsSeamsTable().CreateFontW = RefuseFont;
+  font = kFont;
+  font.textColor = RGB(1, 2, 3);
+  const Bytes before = surface_->GetPixelData();
+  const bool ok = surface_->DrawTextGdi(font, std::nullopt, "漫画", box, 0);
+  ResetGraphicsSeams();
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(Errors(), "创建字体失败(CreateFontA()返回0)请检查GDI_字体是否已创建");
+  EXPECT_EQ(GetTextColor(Mem()), RGB(1, 2, 3));
+  EXPECT_EQ(surface_->GetPixelData(), before);
+
   ASSERT_TRUE(surface_->Release());
   Errors().clear();
   EXPECT_FALSE(surface_->DrawTextGdi(kFont, std::nullopt, "a", box, 0));

@@ -98,6 +98,9 @@ uint32_t GdiplusSolidBrush::GetColor() {
 
 #define LINE_OR_FAIL(result) \
   if (!lineGradientHandle) return StoreInvalid(), result
+// A matrix argument that holds nothing answers the same, without a call.
+#define MATRIX_OR_FAIL(matrix) \
+  if (!(matrix).GetNativeObject()) return StoreInvalid()
 
 GdiplusLinearGradientBrush& GdiplusLinearGradientBrush::operator=(const GdiplusLinearGradientBrush& other) {
   if (this != &other) {
@@ -272,12 +275,13 @@ bool GdiplusLinearGradientBrush::SetWrapMode(int mode) {
 
 bool GdiplusLinearGradientBrush::GetTransform(const GdiplusObject& matrix) {
   LINE_OR_FAIL(false);
-  if (!matrix.GetNativeObject()) return StoreInvalid();
+  MATRIX_OR_FAIL(matrix);
   return Store(gdip::GdipGetLineTransform(AsLine(lineGradientHandle), AsMatrix(matrix)));
 }
 
 bool GdiplusLinearGradientBrush::SetTransform(const GdiplusObject& matrix) {
   LINE_OR_FAIL(false);
+  MATRIX_OR_FAIL(matrix);
   return Store(gdip::GdipSetLineTransform(AsLine(lineGradientHandle), AsMatrix(matrix)));
 }
 
@@ -288,6 +292,7 @@ bool GdiplusLinearGradientBrush::ResetTransform() {
 
 bool GdiplusLinearGradientBrush::MultiplyTransform(const GdiplusObject& matrix, int order) {
   LINE_OR_FAIL(false);
+  MATRIX_OR_FAIL(matrix);
   return Store(gdip::GdipMultiplyLineTransform(AsLine(lineGradientHandle), AsMatrix(matrix), Order(order)));
 }
 

@@ -1,6 +1,7 @@
 #include "graphics/objects/gdiplus_image.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "graphics/objects/gdiplus_flat.h"
@@ -9,6 +10,15 @@
 namespace {
 
 using Gdiplus::GpImage;
+
+// The records read and built here by offset are GDI+'s 32-bit layouts.
+static_assert(sizeof(void*) == 4, "the graphics library builds GDI+'s 32-bit records");
+static_assert(sizeof(Gdiplus::EncoderParameter) == 28 && offsetof(Gdiplus::EncoderParameter, NumberOfValues) == 16 &&
+              offsetof(Gdiplus::EncoderParameter, Type) == 20 && offsetof(Gdiplus::EncoderParameter, Value) == 24);
+static_assert(offsetof(Gdiplus::EncoderParameters, Parameter) == 4);
+static_assert(sizeof(Gdiplus::PropertyItem) == 16 && offsetof(Gdiplus::PropertyItem, value) == 12);
+static_assert(sizeof(Gdiplus::ImageCodecInfo) == 76 && offsetof(Gdiplus::ImageCodecInfo, CodecName) == 32 &&
+              offsetof(Gdiplus::ImageCodecInfo, Flags) == 52 && offsetof(Gdiplus::ImageCodecInfo, SigPattern) == 68);
 
 GpImage* AsImage(void* handle) { return static_cast<GpImage*>(handle); }
 
@@ -60,8 +70,8 @@ bool BuildParameterBlock(const EncoderParametersRecord& record, std::vector<uint
   return true;
 }
 
-Gdiplus::EncoderParameters* AsParameters(std::vector<uint8_t>& block) {
-  return reinterpret_cast<Gdiplus::EncoderParameters*>(block.data());
+const void* BlockOrNone(const EncoderParametersRecord* parameters, const std::vector<uint8_t>& block) {
+  return parameters ? block.data() : nullptr;
 }
 
 }  // namespace
@@ -144,8 +154,8 @@ bool GdiplusImage::SaveToFile(const Text& fileName, std::optional<Text> format,
   std::vector<uint8_t> block;
   if (parameters && !BuildParameterBlock(*parameters, block)) return StoreInvalid();
   Bytes name = TextToUtf16(fileName);
-  return Store(gdip::GdipSaveImageToFile(AsImage(imageHandle), reinterpret_cast<const WCHAR*>(name.data()),
-                                         &clsid, parameters ? AsParameters(block) : nullptr));
+  return Store(GraphicsSeamsTable().SaveImageToFile(imageHandle, reinterpret_cast<const WCHAR*>(name.data()), &clsid,
+                                                    BlockOrNone(parameters, block)));
 }
 
 Bytes GdiplusImage::SaveToBytes(std::optional<Text> format, const EncoderParametersRecord* parameters) {
@@ -162,9 +172,8 @@ Bytes GdiplusImage::SaveToBytes(std::optional<Text> format, const EncoderParamet
     return Bytes();
   }
   IStream* stream = temporary.GetStream();
-  int status = stream ? gdip::GdipSaveImageToStream(AsImage(imageHandle), stream, &clsid,
-                                                    parameters ? AsParameters(block) : nullptr)
-                      : 2;
+  int status =
+      stream ? GraphicsSeamsTable().SaveImageToStream(imageHandle, stream, &clsid, BlockOrNone(parameters, block)) : 2;
   // A refused or broken save may leave part of a picture behind: that is no result.
   if (!Store(status)) return Bytes();
   return temporary.ReadAll();
@@ -174,21 +183,21 @@ bool GdiplusImage::SaveAdd(const EncoderParametersRecord& parameters) {
   if (!imageHandle) return StoreInvalid();
   std::vector<uint8_t> block;
   if (!BuildParameterBlock(parameters, block)) return StoreInvalid();
-  return Store(gdip::GdipSaveAdd(AsImage(imageHandle), AsParameters(block)));
+  return Store(GraphicsSeamsTable().SaveAdd(imageHandle, block.data()));
 }
 
 bool GdiplusImage::SaveAddImage(GdiplusImage& other, const EncoderParametersRecord& parameters) {
   if (!imageHandle) return StoreInvalid();
   std::vector<uint8_t> block;
   if (!BuildParameterBlock(parameters, block)) return StoreInvalid();
-  return Store(gdip::GdipSaveAddImage(AsImage(imageHandle), AsImage(other.GetNativeObject()), AsParameters(block)));
+  return Store(GraphicsSeamsTable().SaveAddImage(imageHandle, other.GetNativeObject(), block.data()));
 }
 
 bool GdiplusImage::GetEncoderParameterList(const Text& format, EncoderParametersRecord& result) {
   GUID clsid = ToGuid(EncoderClsid(format));
   if (!imageHandle) return StoreInvalid();
   UINT size = 0;
-  if (!Store(gdip::GdipGetEncoderParameterListSize(AsImage(imageHandle), &clsid, &size))) return false;
+  if (!Store(GraphicsSeamsTable().GetEncoderParameterListSize(imageHandle, &clsid, &size))) return false;
   if (size < 4) return StoreInvalid();
   std::vector<uint8_t> buffer(size, 0);
   if (!Store(GraphicsSeamsTable().GetEncoderParameterList(imageHandle, &clsid, size, buffer.data()))) return false;
@@ -197,17 +206,23 @@ bool GdiplusImage::GetEncoderParameterList(const Text& format, EncoderParameters
   count = std::min<uint32_t>(count, (size - 4) / 28);
   result.Count = static_cast<int32_t>(count);
   result.Parameter.assign(count, EncoderParameterRecord());
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(buffer.data());
   for (uint32_t k = 0; k < count; ++k) {
     const uint8_t* at = buffer.data() + 4 + 28 * k;
     EncoderParameterRecord& p = result.Parameter[k];
     p.Guid = GuidToText(Bytes(at, at + 16));
     std::memcpy(&p.NumberOfValues, at + 16, 4);
     std::memcpy(&p.Type, at + 20, 4);
-    const uint8_t* value = nullptr;
-    std::memcpy(&value, at + 24, sizeof value);
+    uintptr_t value = 0;
+    std::memcpy(&value, at + 24, 4);
     int64_t length = ValueLength(p.Type, p.NumberOfValues);
-    // A type without a known length gives no value rather than a guessed one.
-    if (value && length > 0) p.Value.assign(value, value + length);
+    // GDI+ lays the values out inside the buffer it fills; an address or a length that
+    // reaches outside it, or a type without a known length, gives no value.
+    if (!value || length <= 0 || value < begin || value - begin > size) continue;
+    const uint64_t room = size - (value - begin);
+    if (static_cast<uint64_t>(length) > room) continue;
+    const uint8_t* from = buffer.data() + (value - begin);
+    p.Value.assign(from, from + length);
   }
   return true;
 }

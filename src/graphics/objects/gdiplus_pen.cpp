@@ -17,6 +17,10 @@ Gdiplus::MatrixOrder Order(int order) { return static_cast<Gdiplus::MatrixOrder>
 // Every operation on the pen's handle: an empty pen answers InvalidParameter without a call.
 #define PEN_OR_FAIL(result) \
   if (!penHandle) return StoreInvalid(), result
+// An object argument that holds nothing answers the same, without a call (GDI+ is not safe
+// with every null argument).
+#define OBJECT_OR_FAIL(object) \
+  if (!(object).GetNativeObject()) return StoreInvalid()
 
 GdiplusPen& GdiplusPen::operator=(const GdiplusPen& other) {
   if (this != &other) {
@@ -152,6 +156,7 @@ int GdiplusPen::GetLineJoin() {
 
 bool GdiplusPen::SetCustomStartCap(const GdiplusObject& cap) {
   PEN_OR_FAIL(false);
+  OBJECT_OR_FAIL(cap);
   return Store(gdip::GdipSetPenCustomStartCap(AsPen(penHandle), AsCap(cap)));
 }
 
@@ -166,6 +171,7 @@ bool GdiplusPen::GetCustomStartCap(GdiplusObject& target) {
 
 bool GdiplusPen::SetCustomEndCap(const GdiplusObject& cap) {
   PEN_OR_FAIL(false);
+  OBJECT_OR_FAIL(cap);
   return Store(gdip::GdipSetPenCustomEndCap(AsPen(penHandle), AsCap(cap)));
 }
 
@@ -204,12 +210,13 @@ int GdiplusPen::GetAlignment() {
 
 bool GdiplusPen::SetTransform(const GdiplusObject& matrix) {
   PEN_OR_FAIL(false);
+  OBJECT_OR_FAIL(matrix);
   return Store(gdip::GdipSetPenTransform(AsPen(penHandle), AsMatrix(matrix)));
 }
 
 bool GdiplusPen::GetTransform(const GdiplusObject& matrix) {
   PEN_OR_FAIL(false);
-  if (!matrix.GetNativeObject()) return StoreInvalid();
+  OBJECT_OR_FAIL(matrix);
   return Store(gdip::GdipGetPenTransform(AsPen(penHandle), AsMatrix(matrix)));
 }
 
@@ -220,6 +227,7 @@ bool GdiplusPen::ResetTransform() {
 
 bool GdiplusPen::MultiplyTransform(const GdiplusObject& matrix, int order) {
   PEN_OR_FAIL(false);
+  OBJECT_OR_FAIL(matrix);
   return Store(gdip::GdipMultiplyPenTransform(AsPen(penHandle), AsMatrix(matrix), Order(order)));
 }
 
@@ -252,6 +260,7 @@ bool GdiplusPen::SetColor(uint32_t argb) {
 
 bool GdiplusPen::SetBrush(const GdiplusObject& brush) {
   PEN_OR_FAIL(false);
+  OBJECT_OR_FAIL(brush);
   return Store(gdip::GdipSetPenBrushFill(AsPen(penHandle), AsBrush(brush)));
 }
 

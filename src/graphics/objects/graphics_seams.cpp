@@ -18,19 +18,58 @@ int WINAPI PlatformDeleteRegion(void* p) { return gdip::GdipDeleteRegion(static_
 int WINAPI PlatformSetPenUnit(void* p, int unit) {
   return gdip::GdipSetPenUnit(static_cast<Gdiplus::GpPen*>(p), static_cast<Gdiplus::GpUnit>(unit));
 }
+int WINAPI PlatformGetEncoderParameterListSize(void* image, const CLSID* clsid, UINT* size) {
+  return gdip::GdipGetEncoderParameterListSize(static_cast<Gdiplus::GpImage*>(image), clsid, size);
+}
 int WINAPI PlatformGetEncoderParameterList(void* image, const CLSID* clsid, UINT size, void* buffer) {
   return gdip::GdipGetEncoderParameterList(static_cast<Gdiplus::GpImage*>(image), clsid, size,
                                            static_cast<Gdiplus::EncoderParameters*>(buffer));
+}
+const Gdiplus::EncoderParameters* AsParameters(const void* block) {
+  return static_cast<const Gdiplus::EncoderParameters*>(block);
+}
+int WINAPI PlatformSaveImageToFile(void* image, const WCHAR* name, const CLSID* clsid, const void* parameters) {
+  return gdip::GdipSaveImageToFile(static_cast<Gdiplus::GpImage*>(image), name, clsid, AsParameters(parameters));
+}
+int WINAPI PlatformSaveImageToStream(void* image, IStream* stream, const CLSID* clsid, const void* parameters) {
+  return gdip::GdipSaveImageToStream(static_cast<Gdiplus::GpImage*>(image), stream, clsid, AsParameters(parameters));
+}
+int WINAPI PlatformSaveAdd(void* image, const void* parameters) {
+  return gdip::GdipSaveAdd(static_cast<Gdiplus::GpImage*>(image), AsParameters(parameters));
+}
+int WINAPI PlatformSaveAddImage(void* image, void* other, const void* parameters) {
+  return gdip::GdipSaveAddImage(static_cast<Gdiplus::GpImage*>(image), static_cast<Gdiplus::GpImage*>(other),
+                                AsParameters(parameters));
+}
+HFONT WINAPI PlatformCreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                                 DWORD underline, DWORD strikeOut, DWORD charset, DWORD outPrecision,
+                                 DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, const wchar_t* face) {
+  return ::CreateFontW(height, width, escapement, orientation, weight, italic, underline, strikeOut, charset,
+                       outPrecision, clipPrecision, quality, pitchAndFamily, face);
 }
 HGLOBAL WINAPI PlatformGlobalFree(HGLOBAL block) { return ::GlobalFree(block); }
 BOOL WINAPI PlatformDeleteObject(HGDIOBJ object) { return ::DeleteObject(object); }
 ULONG PlatformReleaseStream(IStream* stream) { return stream->Release(); }
 
 const GraphicsSeams kPlatform = {
-    PlatformDisposeImage,      PlatformDeletePen,    PlatformDeleteBrush,
-    PlatformDeleteFont,        PlatformDeleteFontFamily, PlatformDeleteStringFormat,
-    PlatformDeleteRegion,      PlatformSetPenUnit,   PlatformGetEncoderParameterList,
-    PlatformGlobalFree,        PlatformDeleteObject, PlatformReleaseStream,
+    .DisposeImage = PlatformDisposeImage,
+    .DeletePen = PlatformDeletePen,
+    .DeleteBrush = PlatformDeleteBrush,
+    .DeleteFont = PlatformDeleteFont,
+    .DeleteFontFamily = PlatformDeleteFontFamily,
+    .DeleteStringFormat = PlatformDeleteStringFormat,
+    .DeleteRegion = PlatformDeleteRegion,
+    .SetPenUnit = PlatformSetPenUnit,
+    .GetEncoderParameterListSize = PlatformGetEncoderParameterListSize,
+    .GetEncoderParameterList = PlatformGetEncoderParameterList,
+    .SaveImageToFile = PlatformSaveImageToFile,
+    .SaveImageToStream = PlatformSaveImageToStream,
+    .SaveAdd = PlatformSaveAdd,
+    .SaveAddImage = PlatformSaveAddImage,
+    .CreateFontW = PlatformCreateFontW,
+    .GlobalFree = PlatformGlobalFree,
+    .DeleteObject = PlatformDeleteObject,
+    .ReleaseStream = PlatformReleaseStream,
 };
 
 GraphicsSeams g_seams = kPlatform;

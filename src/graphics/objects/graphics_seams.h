@@ -1,6 +1,8 @@
 // The few platform calls of the graphics library that tests replace: the releases (so a test
-// can count what is freed, and when) and the calls that Wine's GDI+ answers by ending the
-// process. Every other call goes to the platform directly.
+// can count what is freed, and when), the calls that Wine's GDI+ answers by ending the process
+// or not at all, the saves (so a test can read the encoder parameters block they are handed)
+// and the font create of the text methods (which the platform refuses for no name). Every
+// other call goes to the platform directly.
 #pragma once
 
 #include <windows.h>
@@ -14,9 +16,19 @@ struct GraphicsSeams {
   int(WINAPI* DeleteFontFamily)(void* family);
   int(WINAPI* DeleteStringFormat)(void* format);
   int(WINAPI* DeleteRegion)(void* region);
-  // Stubs that end the process under Wine 8.
+  // Stubs that end the process under Wine 8, and the size call Wine does not implement.
   int(WINAPI* SetPenUnit)(void* pen, int unit);
+  int(WINAPI* GetEncoderParameterListSize)(void* image, const CLSID* clsid, UINT* size);
   int(WINAPI* GetEncoderParameterList)(void* image, const CLSID* clsid, UINT size, void* buffer);
+  // The saves; `parameters` is the encoder parameters block, or null.
+  int(WINAPI* SaveImageToFile)(void* image, const WCHAR* name, const CLSID* clsid, const void* parameters);
+  int(WINAPI* SaveImageToStream)(void* image, IStream* stream, const CLSID* clsid, const void* parameters);
+  int(WINAPI* SaveAdd)(void* image, const void* parameters);
+  int(WINAPI* SaveAddImage)(void* image, void* other, const void* parameters);
+  // CreateFontW, for the drawing surface's text methods.
+  HFONT(WINAPI* CreateFontW)(int height, int width, int escapement, int orientation, int weight, DWORD italic,
+                             DWORD underline, DWORD strikeOut, DWORD charset, DWORD outPrecision,
+                             DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, const wchar_t* face);
   // Memory and GDI releases.
   HGLOBAL(WINAPI* GlobalFree)(HGLOBAL block);
   BOOL(WINAPI* DeleteObject)(HGDIOBJ object);

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "graphics/objects/gdi_brush_pen.h"
+#include "graphics/objects/graphics_seams.h"
 #include "graphics/surface/gdi_surface.h"
 #include "graphics/surface/gdi_surface_internal.h"
 
@@ -477,10 +478,10 @@ namespace {
 // not through the A calls' system code page, so "宋体" is found on any system.
 HFONT MakeFont(const GDI_字体& font) {
   Bytes face = TextToUtf16(font.faceName);
-  return CreateFontW(font.height, font.width, font.escapement, font.escapement, font.weight,
-                     font.italic ? 1 : 0, font.underline ? 1 : 0, font.strikeOut ? 1 : 0,
-                     GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DRAFT_QUALITY,
-                     DEFAULT_PITCH | FF_DONTCARE, reinterpret_cast<const wchar_t*>(face.data()));
+  return GraphicsSeamsTable().CreateFontW(font.height, font.width, font.escapement, font.escapement, font.weight,
+                                         font.italic ? 1 : 0, font.underline ? 1 : 0, font.strikeOut ? 1 : 0,
+                                         GB2312_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DRAFT_QUALITY,
+                                         DEFAULT_PITCH | FF_DONTCARE, reinterpret_cast<const wchar_t*>(face.data()));
 }
 
 // Selects a font for one text call and puts the previous one back, deleting the font.
