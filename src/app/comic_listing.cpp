@@ -265,14 +265,22 @@ void LoadTodayComicUpdates() {
 
 namespace {
 std::atomic<int> g_runningWorkers{0};
-}
+bool StartWorker(ThreadRoutine routine, intptr_t argument) { return StartThread(routine, argument); }
+std::atomic<WorkerStarter> g_workerStarter{&StartWorker};
+}  // namespace
 
 void StartTodayComicUpdatesWorker() {
   // The generation is taken on the caller's thread, so a listing started afterwards wins.
   Generation generation = listing::Begin();
   ++g_runningWorkers;
-  if (!StartThread(TodayComicUpdatesThreadEntry, static_cast<intptr_t>(generation))) --g_runningWorkers;
+  if (g_workerStarter.load()(TodayComicUpdatesThreadEntry, static_cast<intptr_t>(generation))) return;
+  --g_runningWorkers;
+  // No worker: the listing runs here rather than leave the busy strip of the listing it
+  // overtook open.
+  LoadTodayComicUpdates();
 }
+
+void SetTodayUpdatesWorkerStarter(WorkerStarter starter) { g_workerStarter.store(starter ? starter : &StartWorker); }
 
 void TodayComicUpdatesThreadEntry(intptr_t generation) {
   LoadTodayComicUpdatesFor(static_cast<Generation>(generation));

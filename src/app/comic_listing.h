@@ -24,8 +24,12 @@ void LoadTodayComicUpdates();
 // The worker-thread entry the mode selector starts; its argument is the listing generation
 // reserved for it on the UI thread (see listing::Begin).
 void TodayComicUpdatesThreadEntry(intptr_t generation);
-// Starts that worker and returns at once.
+// Starts that worker and returns at once; when no worker can start, runs the listing on the
+// calling thread instead.
 void StartTodayComicUpdatesWorker();
+// What starts that worker (StartThread); tests make it fail. nullptr restores StartThread.
+using WorkerStarter = bool (*)(void (*routine)(intptr_t), intptr_t argument);
+void SetTodayUpdatesWorkerStarter(WorkerStarter starter);
 
 // Selector arithmetic, shared with the side panel and the tests.
 int ComicSelectorPageCount(long long total);   // 12 -> 1, 13 -> 2, 24 -> 2, 25 -> 3

@@ -133,6 +133,14 @@ bool Commit(Generation generation, const std::function<void()>& writes) {
 Lock::Lock() { EnterListingLock(); }
 Lock::~Lock() { LeaveListingLock(); }
 
+namespace {
+// A listing's fetches on the UI thread are abandoned the moment a newer listing begins.
+void RunOnUiThread(const std::function<void(Generation)>& job, Generation g) {
+  AbandonWhen scope([g] { return !IsCurrent(g); });
+  job(g);
+}
+}  // namespace
+
 void Request(std::function<void(Generation)> job) {
   Generation g = Begin();
   if (!tk::OnUiThread()) {
@@ -140,11 +148,12 @@ void Request(std::function<void(Generation)> job) {
     return;
   }
   if (g_uiDepth > 0) {
-    g_pending = [job = std::move(job), g] { job(g); };
+    // The running listing's fetch, now overtaken, returns as soon as this handler does.
+    g_pending = [job = std::move(job), g] { RunOnUiThread(job, g); };
     return;
   }
   ++g_uiDepth;
-  job(g);
+  RunOnUiThread(job, g);
   while (g_pending) {
     std::function<void()> next = std::move(g_pending);
     g_pending = nullptr;
@@ -247,8 +256,10 @@ Bytes CoverFetcher::Take(size_t i) {
       ResetEvent(s.event);
     }
     if (tk::OnUiThread()) {
+      // Overtaken while a helper still waits for this cover: the newer listing goes first.
+      if (!IsCurrent(s.generation)) return Bytes();
       MsgWaitForMultipleObjects(1, &s.event, FALSE, INFINITE, QS_ALLINPUT);
-      tk::ProcessPendingEvents();
+      ProcessPendingEventsOutsideScopes();
     } else {
       WaitForSingleObject(s.event, INFINITE);
     }
