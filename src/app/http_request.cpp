@@ -8,7 +8,10 @@
 #undef FindText
 
 #include <atomic>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
+#include <deque>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -101,9 +104,9 @@ enum Slot { kRoot, kConnection, kRequest };
 // through a shared_ptr, so whichever finishes last frees it.
 struct Exchange {
   // What goes out (fixed before the calls start).
-  Text url, method, proxy, host, path;
+  Text method, proxy, host, path;
   int port = 80;
-  Text headers;  // the caller's lines with the defaults of steps 5 and 6
+  Text headers;  // the caller's lines followed by the defaults
   Bytes body;
   DWORD silenceMs = kDefaultSilenceMs;
   bool onHelper = false;
@@ -116,12 +119,12 @@ struct Exchange {
   // Shared with the caller while on a helper; guarded by `mutex`.
   std::mutex mutex;
   HINTERNET handles[3] = {};
-  bool headersSent = false;  // past step 4: the caller's header text is the composed one
+  bool headersSent = false;  // the request handle exists: the caller's header text is `headers`
   bool abandoned = false;
   bool inCall = false;
   unsigned callSerial = 0;
   bool sending = false;  // inside HttpSendRequestA (connect, send, response headers)
-  DWORD sendStarted = 0;
+  DWORD callStarted = 0;
   HANDLE done = nullptr;
 
   Exchange() = default;
@@ -145,7 +148,7 @@ struct Exchange {
       inCall = true;
       ++callSerial;
       sending = isSend;
-      sendStarted = GetTickCount();
+      callStarted = GetTickCount();
     }
     HINTERNET h = call();
     std::lock_guard<std::mutex> lock(mutex);
@@ -185,8 +188,8 @@ void SetTimeOuts(HINTERNET h, DWORD ms) {
     InternetSetOptionA(h, option, &ms, sizeof ms);
 }
 
-// Steps 2 to 9: the WinINet calls, on whichever thread runs the exchange. Every handle is
-// closed before it returns, unless the caller closed it.
+// The WinINet calls, from the root handle to the response headers, on whichever thread runs
+// the exchange. Every handle is closed before it returns, unless the caller closed it.
 void Perform(Exchange& x) {
   const bool direct = RemoveSpaces(x.proxy).empty();
   const Text proxyName = "http=" + x.proxy;
@@ -278,12 +281,63 @@ void Perform(Exchange& x) {
   x.CloseAll();
 }
 
-void HelperEntry(intptr_t argument) {
-  std::unique_ptr<std::shared_ptr<Exchange>> keep(reinterpret_cast<std::shared_ptr<Exchange>*>(argument));
-  Exchange& x = **keep;
-  Perform(x);
-  SetEvent(x.done);
-}
+// Helper threads for the UI thread's requests, kept a while between requests: starting a
+// thread costs about as much as fetching a small page. A helper that an abandoned request
+// left inside a blocked call serves again only once that call has returned.
+class HelperPool {
+ public:
+  static HelperPool& Get() {
+    static HelperPool* pool = new HelperPool;  // never destroyed: its threads may outlive main
+    return *pool;
+  }
+
+  // Runs the exchange on a helper; false when no thread could be started.
+  bool Run(const std::shared_ptr<Exchange>& x) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (idle_ > 0) {
+        --idle_;
+        queue_.push_back(x);
+        wake_.notify_one();
+        return true;
+      }
+    }
+    auto* first = new std::shared_ptr<Exchange>(x);
+    if (StartThread(Loop, reinterpret_cast<intptr_t>(first))) return true;
+    delete first;
+    return false;
+  }
+
+ private:
+  static constexpr auto kIdleLife = std::chrono::seconds(30);
+
+  static void Loop(intptr_t argument) {
+    std::shared_ptr<Exchange> x;
+    {
+      std::unique_ptr<std::shared_ptr<Exchange>> first(reinterpret_cast<std::shared_ptr<Exchange>*>(argument));
+      x = std::move(*first);
+    }
+    HelperPool& pool = Get();
+    for (;;) {
+      Perform(*x);
+      SetEvent(x->done);
+      x.reset();
+      std::unique_lock<std::mutex> lock(pool.mutex_);
+      ++pool.idle_;
+      if (!pool.wake_.wait_for(lock, kIdleLife, [&] { return !pool.queue_.empty(); })) {
+        --pool.idle_;
+        return;
+      }
+      x = std::move(pool.queue_.front());
+      pool.queue_.pop_front();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::shared_ptr<Exchange>> queue_;
+  int idle_ = 0;
+};
 
 // A blocked call returns when its handle is closed. The close waits until the call has
 // surely taken hold of its handle, so a value closed under it cannot be given to another
@@ -319,7 +373,7 @@ Exchange::Outcome WaitForHelper(const std::shared_ptr<Exchange>& x, const Abando
     bool silent;
     {
       std::lock_guard<std::mutex> lock(x->mutex);
-      silent = x->sending && GetTickCount() - x->sendStarted >= x->silenceMs;
+      silent = x->sending && GetTickCount() - x->callStarted >= x->silenceMs;
     }
     if (silent) {
       Abandon(x);
@@ -343,7 +397,6 @@ Bytes HttpRequest(const Text& url, const Text& method, const Text& proxy, Text* 
   Text& receivedHeaders = responseHeaders ? *responseHeaders : localResponseHeaders;
 
   auto x = std::make_shared<Exchange>();
-  x->url = url;
   x->method = method;
   x->proxy = proxy;
   x->path = EncodeForRequestLine(UrlPath(url));
@@ -352,7 +405,7 @@ Bytes HttpRequest(const Text& url, const Text& method, const Text& proxy, Text* 
   x->body = body;
   x->silenceMs = static_cast<DWORD>(RequestSilenceLimit());
 
-  // Steps 5 and 6's header text; it reaches the caller only once the request handle exists.
+  // The default headers; they reach the caller only once the request handle exists.
   Text headers = sentHeaders;
   if (!Mentions(headers, "Accept: ")) headers += kAcceptHeader;
   if (!Mentions(headers, "Referer: ")) headers += "Referer: " + EncodeForRequestLine(url) + "\r\n";
@@ -369,13 +422,8 @@ Bytes HttpRequest(const Text& url, const Text& method, const Text& proxy, Text* 
     x->done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (x->done) {
       x->onHelper = true;
-      auto* keep = new std::shared_ptr<Exchange>(x);
-      if (StartThread(HelperEntry, reinterpret_cast<intptr_t>(keep))) {
-        onHelper = true;
-      } else {
-        delete keep;
-        x->onHelper = false;
-      }
+      onHelper = HelperPool::Get().Run(x);
+      if (!onHelper) x->onHelper = false;
     }
   }
   if (onHelper) {
