@@ -15,7 +15,7 @@
 #include "app/windows/busy_strip.h"
 #include "app/windows/side_panel.h"
 #include "app/windows/startup_window.h"
-#include "browse_fixture.h"
+#include "browse/browse_fixture.h"
 #include "runtime/file/file.h"
 
 using namespace browse_test;
