@@ -223,7 +223,8 @@ void Perform(Exchange& x) {
       }, kRequest))
     return give(Exchange::Outcome::Abandoned);
   if (!request) return give(Exchange::Outcome::NoHandle);
-  // The platform ignores a connect time-out given to its parents alone.
+  // Wine takes the receive time-out from the request handle only (and honours no connect
+  // time-out at all: the UI thread's wait bounds the connect itself).
   SetTimeOuts(request, x.silenceMs);
   {
     std::unique_lock<std::mutex> lock(x.mutex, std::defer_lock);
@@ -361,8 +362,9 @@ void Abandon(const std::shared_ptr<Exchange>& x) {
 }
 
 // The UI thread's side of a request on a helper: events keep flowing until the helper is
-// done, the caller's scope calls it overtaken, or the send has stayed silent for the limit
-// (the platform bounds the reads itself, but not the connect).
+// done, the caller's scope calls it overtaken, or the send has waited the whole limit. The
+// platform bounds each receive by itself, but not the connect, so the send's whole wait
+// (connect, request, response headers) counts as silence here.
 Exchange::Outcome WaitForHelper(const std::shared_ptr<Exchange>& x, const AbandonWhen* scope) {
   for (;;) {
     if (WaitForSingleObject(x->done, 0) == WAIT_OBJECT_0) return x->outcome;
