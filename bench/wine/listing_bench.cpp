@@ -1,12 +1,16 @@
 // Listing readers against the sample site on loopback, under Wine: the wall time of each
 // reader beside the time of fetching the same pages and covers alone with HttpRequest.
-// Prints "listing <reader> wall_ms=<median>" and "listing <reader> fetch_ms=<median>".
+// Prints "listing <reader> wall_ms=<median>" and "listing <reader> fetch_ms=<median>", and
+// "listing <reader> overtaken_ms=<median>": from a click that overtakes a listing whose site
+// never answers to the newer listing's first request reaching its site.
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/animation_listing.h"
@@ -95,6 +99,74 @@ void Measure(const Reader& reader) {
   std::fflush(stdout);
 }
 
+// A window of the UI thread that runs a posted job, as a click's handler would.
+constexpr UINT kRunJob = WM_APP + 77;
+std::function<void()> g_jobs[2];
+LRESULT CALLBACK JobWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kRunJob && wParam < 2) {
+    g_jobs[wParam]();
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND JobWindow() {
+  static HWND window = [] {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = JobWindowProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"FablewickBenchJobs";
+    RegisterClassW(&wc);
+    return CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+  }();
+  return window;
+}
+
+// The older listing's site (root) accepts and never answers; the newer one's is the sample
+// site's `port`. `start` runs the reader against whatever root `setRoot` gave it.
+struct Overtaking {
+  const char* name;
+  int port;
+  std::function<void(const std::string& root)> setRoot;
+  std::function<void()> start;
+};
+
+void MeasureOvertaken(const Overtaking& o, HttpTestServer& silent) {
+  std::vector<double> delays;
+  HttpTestServer& site = g_site->Server(o.port);
+  g_jobs[0] = [&] {
+    o.setRoot(silent.Root());
+    o.start();
+  };
+  g_jobs[1] = [&] {
+    o.setRoot(SampleSite::Root(o.port));
+    o.start();
+  };
+  for (int i = 0; i < kRuns + 1; ++i) {
+    ClearRequests();
+    int connections = silent.ConnectionCount();
+    std::atomic<bool> measured{false};
+    double delay = -1;
+    PostMessageW(JobWindow(), kRunJob, 0, 0);
+    std::thread clicker([&] {
+      DWORD t0 = GetTickCount();
+      while (silent.ConnectionCount() == connections && GetTickCount() - t0 < 10000) Sleep(1);
+      Sleep(20);  // the older listing now waits in its fetch
+      size_t before = site.RequestCount();
+      double clicked = NowMs();
+      PostMessageW(JobWindow(), kRunJob, 1, 0);
+      if (site.WaitForRequests(before + 1, 10000)) delay = NowMs() - clicked;
+      measured = true;
+    });
+    PumpUntil([&] { return measured.load() && Idle(); });
+    clicker.join();
+    if (i > 0 && delay >= 0) delays.push_back(delay);  // the first run warms up
+  }
+  o.setRoot(SampleSite::Root(o.port));
+  std::printf("listing %s overtaken_ms=%.1f\n", o.name, Median(delays));
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main() {
@@ -136,6 +208,38 @@ int main() {
              g_sitePage = 1;
              LoadAnimationLetterPage("A", 1);
            }});
+
+  HttpTestServer silent;
+  silent.NeverAnswer();
+  if (!silent.Start(0)) {
+    std::fprintf(stderr, "listing: no port for the silent site\n");
+    return 1;
+  }
+  MeasureOvertaken({"comic_letter", SampleSite::kComic, [](const std::string& r) { ComicSiteRoot = r; },
+                    [&] {
+                      setMode(0);
+                      g_sitePage = 1;
+                      g_itemCursor = 1;
+                      LoadComicLetterPage("A", 1);
+                    }},
+                   silent);
+  MeasureOvertaken({"comic_search", SampleSite::kComicSearch, [](const std::string& r) { ComicSearchSiteRoot = r; },
+                    [&] {
+                      setMode(0);
+                      tk::SetProperty(SidePanel::At(SidePanel::搜索编辑框), tk::kCaption, Text("剑"));
+                      g_comicKeyword = "剑";
+                      SearchComics("1");
+                    }},
+                   silent);
+  MeasureOvertaken({"animation_letter", SampleSite::kAnimation, [](const std::string& r) { AnimationSiteRoot = r; },
+                    [&] {
+                      setMode(1);
+                      g_sitePage = 1;
+                      LoadAnimationLetterPage("A", 1);
+                    }},
+                   silent);
   tk::DestroyWindow(SidePanel::kId);
+  // The abandoned fetches end when the silent site goes.
+  silent.Stop();
   return 0;
 }

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "app/comic_listing.h"
+#include "app/listing.h"
 #include "app/globals.h"
 #include "app/http_request.h"
 #include "app/settings.h"

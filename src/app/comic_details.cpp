@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/comic_listing.h"
+#include "app/listing.h"
 #include "app/globals.h"
 #include "app/http_request.h"
 #include "app/pick_gate.h"

@@ -1,228 +1,23 @@
-// The comic listing readers and the machinery every listing reader shares.
+// The comic listing readers: letter pages, search results and the day's updates.
 #include "app/comic_listing.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <atomic>
-#include <memory>
 #include <cmath>
 #include <mutex>
-#include <utility>
 
 #include "app/globals.h"
 #include "app/http_request.h"
 #include "app/settings.h"
-#include "app/windows/busy_strip.h"
 #include "app/windows/side_panel.h"
-#include "assets/assets.h"
 #include "runtime/regex/regex.h"
 #include "runtime/thread/thread.h"
 #include "runtime/toolkit/toolkit.h"
 
 // <windows.h> maps FindText to the common dialog's FindTextA; ours is the text service.
 #undef FindText
-
-// ======================================================================================
-// The listing machinery.
-// ======================================================================================
-namespace listing {
-namespace {
-
-struct LockState {
-  CRITICAL_SECTION section;
-  LockState() { InitializeCriticalSection(&section); }
-};
-
-LockState& State() {
-  static LockState state;  // lives until the process ends: worker threads may still use it
-  return state;
-}
-
-std::atomic<Generation> g_generation{0};
-
-// The UI thread must keep answering the toolkit's cross-thread calls while it waits: a
-// worker holding the lock may be waiting for the UI thread to carry out its write.
-void EnterListingLock() {
-  CRITICAL_SECTION* cs = &State().section;
-  if (!tk::OnUiThread()) {
-    EnterCriticalSection(cs);
-    return;
-  }
-  while (!TryEnterCriticalSection(cs)) {
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_SENDMESSAGE);
-    MSG msg;
-    // Delivers sent messages only: nothing posted is removed or dispatched here.
-    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-  }
-}
-
-void LeaveListingLock() { LeaveCriticalSection(&State().section); }
-
-// A message-only window of the UI thread that runs a worker's burst of writes there, so no
-// worker holds the listing lock while it waits for the UI thread.
-constexpr UINT kRunCommit = WM_APP + 0x4C53;
-HWND g_commitWindow = nullptr;
-
-struct CommitJob {
-  Generation generation;
-  const std::function<void()>* writes;
-  bool ran = false;
-};
-
-bool RunCommit(CommitJob& job);
-
-LRESULT CALLBACK CommitWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == kRunCommit) {
-    RunCommit(*reinterpret_cast<CommitJob*>(lParam));
-    return 0;
-  }
-  return DefWindowProcW(window, message, wParam, lParam);
-}
-
-void EnsureCommitWindow() {
-  if (g_commitWindow || !tk::OnUiThread()) return;
-  WNDCLASSW wc = {};
-  wc.lpfnWndProc = CommitWindowProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"FablewickListingCommit";
-  RegisterClassW(&wc);
-  g_commitWindow = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance,
-                                   nullptr);
-}
-
-// Deferred UI-thread request (see Request); touched on the UI thread only.
-int g_uiDepth = 0;
-std::function<void()> g_pending;
-
-}  // namespace
-
-Generation Begin() {
-  EnsureCommitWindow();
-  EnterListingLock();
-  Generation g = ++g_generation;
-  LeaveListingLock();
-  if (tk::OnUiThread()) g_pending = nullptr;
-  return g;
-}
-
-Generation Current() { return g_generation.load(); }
-bool IsCurrent(Generation generation) { return g_generation.load() == generation; }
-
-Gate::Gate(Generation generation) {
-  EnterListingLock();
-  current_ = g_generation.load() == generation;
-}
-Gate::~Gate() { LeaveListingLock(); }
-
-namespace {
-bool RunCommit(CommitJob& job) {
-  Gate gate(job.generation);
-  if (gate) (*job.writes)();
-  job.ran = static_cast<bool>(gate);
-  return job.ran;
-}
-}  // namespace
-
-bool Commit(Generation generation, const std::function<void()>& writes) {
-  CommitJob job{generation, &writes};
-  if (!tk::OnUiThread() && g_commitWindow) {
-    // Runs on the UI thread; fails only when that window is gone (the program is ending).
-    if (!SendMessageW(g_commitWindow, kRunCommit, 0, reinterpret_cast<LPARAM>(&job)) && !job.ran) return false;
-    return job.ran;
-  }
-  return RunCommit(job);
-}
-
-Lock::Lock() { EnterListingLock(); }
-Lock::~Lock() { LeaveListingLock(); }
-
-void Request(std::function<void(Generation)> job) {
-  Generation g = Begin();
-  if (!tk::OnUiThread()) {
-    job(g);
-    return;
-  }
-  if (g_uiDepth > 0) {
-    g_pending = [job = std::move(job), g] { job(g); };
-    return;
-  }
-  ++g_uiDepth;
-  job(g);
-  while (g_pending) {
-    std::function<void()> next = std::move(g_pending);
-    g_pending = nullptr;
-    next();
-  }
-  --g_uiDepth;
-}
-
-void OpenBusyStrip(Generation generation) {
-  if (!IsCurrent(generation)) return;
-  if (!tk::IsWindowLoaded(BusyStrip::kId)) tk::LoadWindow(BusyStrip::kId, SidePanel::kId, false);
-}
-
-void CloseBusyStrip(Generation generation) {
-  Commit(generation, [] {
-    if (tk::IsWindowLoaded(BusyStrip::kId)) tk::DestroyWindow(BusyStrip::kId);
-  });
-}
-
-void WriteTile(int n, const Bytes& picture, const Text& caption) {
-  tk::Ref box = tk::ControlByTag(SidePanel::kId, n).ref;
-  tk::Ref edit = tk::ControlByTag(SidePanel::kId, 12 + n).ref;
-  tk::SetProperty(box, tk::kPicture, picture);
-  tk::SetProperty(edit, tk::kCaption, caption);
-  tk::SetProperty(box, tk::kVisible, true);
-}
-
-bool ComicMode() { return tk::GetProperty(SidePanel::At(SidePanel::动漫组合框), tk::kSelection).AsInt() == 0; }
-
-Text SearchBoxText() { return tk::GetProperty(SidePanel::At(SidePanel::搜索编辑框), tk::kCaption).AsText(); }
-
-size_t Matches::Shortest() const { return std::min({links.size(), covers.size(), titles.size()}); }
-
-Patterns::Patterns(const char* l, const char* c, const char* t) {
-  RegexCompile(link, l);
-  RegexCompile(cover, c);
-  RegexCompile(title, t);
-}
-
-Matches Patterns::Find(const Text& section) const {
-  return Matches{RegexFindAll(link, section), RegexFindAll(cover, section), RegexFindAll(title, section)};
-}
-
-void SetVisible(int sidePanelControl, bool visible) {
-  tk::SetProperty(SidePanel::At(static_cast<SidePanel::Control>(sidePanelControl)), tk::kVisible, visible);
-}
-
-void SetHint(const Text& hint) { tk::SetProperty(SidePanel::At(SidePanel::副窗口提示标签), tk::kCaption, hint); }
-
-}  // namespace listing
-
-// ======================================================================================
-// Shared helpers.
-// ======================================================================================
-bool IsSitePlaceholder(const Bytes& cover) {
-  const Bytes& placeholder = SitePlaceholderPicture();
-  return cover.size() == 17543 && cover == placeholder;
-}
-
-Bytes ApplyPlaceholderRule(Bytes cover) {
-  if (IsSitePlaceholder(cover)) return DefaultCoverPicture();
-  return cover;
-}
-
-void ClearCoverTiles() {
-  for (int tag = 1; tag <= 12; ++tag) {
-    tk::TaggedControl c = tk::ControlByTag(SidePanel::kId, tag);
-    if (c.kind == tk::Kind::PictureBox) tk::SetProperty(c.ref, tk::kVisible, false);
-  }
-  for (int tag = 13; tag <= 24; ++tag) {
-    tk::TaggedControl c = tk::ControlByTag(SidePanel::kId, tag);
-    if (c.kind == tk::Kind::EditBox) tk::SetProperty(c.ref, tk::kCaption, Text());
-  }
-}
 
 int ComicSelectorPageCount(long long total) {
   if (total < 13) return 1;
@@ -243,6 +38,7 @@ ComicSelectorTarget ComicSelectorEntryTarget(int entry) {
 
 namespace {
 
+using listing::CoverFetcher;
 using listing::Gate;
 using listing::Generation;
 using listing::Matches;
@@ -251,104 +47,6 @@ using listing::SetHint;
 using listing::SetVisible;
 
 Text FetchText(const Text& url) { return ToText(HttpRequest(url)); }
-
-// Downloads a listing's covers with HttpRequest a few at a time on helper threads while the
-// reader writes the tiles in order, so the tile writes overlap the network instead of adding
-// to it. The reader takes the covers in tile order; waiting on the UI thread keeps delivering
-// events, as HttpRequest itself does between its reads. A helper of an overtaken listing
-// starts no further download.
-class CoverFetcher {
- public:
-  static constexpr int kParallel = 4;
-
-  CoverFetcher(TextList urls, Generation generation) : state_(std::make_shared<State>()) {
-    State& s = *state_;
-    s.urls = std::move(urls);
-    s.results.resize(s.urls.size());
-    s.ready.resize(s.urls.size(), false);
-    s.generation = generation;
-    s.event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    size_t helpers = s.event ? std::min<size_t>(kParallel, s.urls.size()) : 0;
-    for (size_t k = 0; k < helpers; ++k) {
-      {
-        std::lock_guard<std::mutex> lock(s.mutex);
-        ++s.helpersLeft;
-      }
-      auto* keep = new std::shared_ptr<State>(state_);
-      if (!StartThread(Helper, reinterpret_cast<intptr_t>(keep))) {
-        delete keep;
-        std::lock_guard<std::mutex> lock(s.mutex);
-        --s.helpersLeft;
-      }
-    }
-  }
-  CoverFetcher(const CoverFetcher&) = delete;
-  CoverFetcher& operator=(const CoverFetcher&) = delete;
-
-  // Cover i in tile order; empty when the listing was overtaken before it was fetched.
-  Bytes Take(size_t i) {
-    State& s = *state_;
-    if (i >= s.urls.size()) return Bytes();
-    for (;;) {
-      {
-        std::lock_guard<std::mutex> lock(s.mutex);
-        if (s.ready[i]) return std::move(s.results[i]);
-        // Unclaimed with no helper left: overtaken, or no helper could start.
-        if (s.helpersLeft == 0 && i >= s.next) break;
-        ResetEvent(s.event);
-      }
-      if (tk::OnUiThread()) {
-        MsgWaitForMultipleObjects(1, &s.event, FALSE, INFINITE, QS_ALLINPUT);
-        tk::ProcessPendingEvents();
-      } else {
-        WaitForSingleObject(s.event, INFINITE);
-      }
-    }
-    if (!listing::IsCurrent(s.generation)) return Bytes();
-    return HttpRequest(s.urls[i]);
-  }
-
- private:
-  struct State {
-    std::mutex mutex;
-    TextList urls;
-    std::vector<Bytes> results;
-    std::vector<bool> ready;
-    size_t next = 0;
-    int helpersLeft = 0;
-    Generation generation = 0;
-    HANDLE event = nullptr;
-    State() = default;
-    State(const State&) = delete;
-    State& operator=(const State&) = delete;
-    ~State() {
-      if (event) CloseHandle(event);
-    }
-  };
-
-  static void Helper(intptr_t argument) {
-    std::unique_ptr<std::shared_ptr<State>> keep(reinterpret_cast<std::shared_ptr<State>*>(argument));
-    State& s = **keep;
-    for (;;) {
-      size_t i;
-      {
-        std::lock_guard<std::mutex> lock(s.mutex);
-        if (s.next >= s.urls.size() || !listing::IsCurrent(s.generation)) break;
-        i = s.next++;
-      }
-      Bytes cover = HttpRequest(s.urls[i]);
-      std::lock_guard<std::mutex> lock(s.mutex);
-      s.results[i] = std::move(cover);
-      s.ready[i] = true;
-      SetEvent(s.event);
-    }
-    std::lock_guard<std::mutex> lock(s.mutex);
-    --s.helpersLeft;
-    SetEvent(s.event);
-  }
-
-  std::shared_ptr<State> state_;
-};
 
 const Patterns& LetterPatterns() {
   static const Patterns p("<h3><a href=\"(.*?)\"", "<img src=(.*?)alt", "</a><h3><a href=[\\s\\S]+?title=\"(.*?)\">");
@@ -567,14 +265,22 @@ void LoadTodayComicUpdates() {
 
 namespace {
 std::atomic<int> g_runningWorkers{0};
-}
+bool StartWorker(ThreadRoutine routine, intptr_t argument) { return StartThread(routine, argument); }
+std::atomic<WorkerStarter> g_workerStarter{&StartWorker};
+}  // namespace
 
 void StartTodayComicUpdatesWorker() {
   // The generation is taken on the caller's thread, so a listing started afterwards wins.
   Generation generation = listing::Begin();
   ++g_runningWorkers;
-  if (!StartThread(TodayComicUpdatesThreadEntry, static_cast<intptr_t>(generation))) --g_runningWorkers;
+  if (g_workerStarter.load()(TodayComicUpdatesThreadEntry, static_cast<intptr_t>(generation))) return;
+  --g_runningWorkers;
+  // No worker: the listing runs here rather than leave the busy strip of the listing it
+  // overtook open.
+  LoadTodayComicUpdates();
 }
+
+void SetTodayUpdatesWorkerStarter(WorkerStarter starter) { g_workerStarter.store(starter ? starter : &StartWorker); }
 
 void TodayComicUpdatesThreadEntry(intptr_t generation) {
   LoadTodayComicUpdatesFor(static_cast<Generation>(generation));

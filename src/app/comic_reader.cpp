@@ -69,19 +69,53 @@ void LoadVolumePageList() {
   ShowReaderPage(g_currentPage);
 }
 
-void ShowReaderPage(int n) {
+namespace {
+
+// A page request made while another page is being fetched is not nested inside that fetch:
+// the fetch is abandoned at once (it writes nothing) and the newest request is served as soon
+// as it has unwound, so a run of key presses costs one stack level, not one per press.
+int g_pageDepth = 0;
+struct PendingPage {
+  int n = 0;
+  unsigned life = 0;
+};
+PendingPage g_pendingPage;
+
+void FetchAndShowPage(int n, unsigned life, unsigned request) {
   using namespace ReaderWindow;
-  // An empty page list has no page to show: the view stays empty.
-  if (n < 1 || static_cast<size_t>(n) > g_pageNames.size()) return;
-  unsigned life = g_readerLife;
-  unsigned request = ++g_pageRequest;
+  // The list may have changed while the request waited (another reader's volume).
+  if (life != g_readerLife || n < 1 || static_cast<size_t>(n) > g_pageNames.size()) return;
   tk::LoadWindow(BusyStrip::kId, kId, false);
-  Bytes bytes = HttpRequest(ReaderPageAddress(g_pageNames[n - 1]));
+  Bytes bytes;
+  {
+    AbandonWhen scope([life, request] { return life != g_readerLife || request != g_pageRequest; });
+    bytes = HttpRequest(ReaderPageAddress(g_pageNames[n - 1]));
+  }
   if (life != g_readerLife || request != g_pageRequest || !tk::IsWindowLoaded(kId)) return;
   Bytes jpeg = EncodePageAsJpeg(ApplyRefusalRule(std::move(bytes)));
   Text file = ReaderPageFile();
   WriteFileBytes(file, jpeg);
   tk::SetProperty(At(超文本浏览框1), tk::kAddress, file);
+}
+
+}  // namespace
+
+void ShowReaderPage(int n) {
+  // An empty page list has no page to show: the view stays empty.
+  if (n < 1 || static_cast<size_t>(n) > g_pageNames.size()) return;
+  unsigned request = ++g_pageRequest;
+  if (g_pageDepth > 0) {
+    g_pendingPage = PendingPage{n, g_readerLife};
+    return;
+  }
+  ++g_pageDepth;
+  FetchAndShowPage(n, g_readerLife, request);
+  while (g_pendingPage.n != 0) {
+    PendingPage next = g_pendingPage;
+    g_pendingPage = PendingPage{};
+    FetchAndShowPage(next.n, next.life, g_pageRequest);
+  }
+  --g_pageDepth;
 }
 
 LRESULT PreviousPageHotKeyCallback(HWND, UINT, WPARAM, LPARAM) {

@@ -8,8 +8,18 @@
 #undef FindText
 
 #include <atomic>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
+#include <deque>
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include "runtime/thread/thread.h"
+#include "runtime/toolkit/toolkit.h"
 
 namespace {
 
@@ -42,27 +52,10 @@ void ProcessPendingEventsNow() {
   if (hook) hook();
 }
 
-// One WinINet handle, closed once.
-class InternetHandle {
- public:
-  InternetHandle() = default;
-  explicit InternetHandle(HINTERNET h) : h_(h) {}
-  ~InternetHandle() { Close(); }
-  InternetHandle(const InternetHandle&) = delete;
-  InternetHandle& operator=(const InternetHandle&) = delete;
+thread_local const AbandonWhen* t_innermost = nullptr;
 
-  HINTERNET get() const { return h_; }
-  explicit operator bool() const { return h_ != nullptr; }
-  void Close() {
-    if (h_) {
-      InternetCloseHandle(h_);
-      h_ = nullptr;
-    }
-  }
-
- private:
-  HINTERNET h_ = nullptr;
-};
+constexpr int kDefaultSilenceMs = 30000;
+std::atomic<int> g_silenceLimitMs{kDefaultSilenceMs};
 
 // Bytes that cannot stand in a request line or a header value (controls, CR, LF, space, DEL
 // and everything from 0x80 up) become %XX, so an address built from user text (a search
@@ -102,92 +95,366 @@ void SetPendingEventsHook(PendingEventsHook hook) {
   g_pendingEventsHook.store(hook ? hook : &DrainMessageQueue);
 }
 
+namespace {
+
+enum Slot { kRoot, kConnection, kRequest };
+
+// One request: what goes out, what comes back and, when the blocking calls run on a helper
+// thread, what the caller and the helper share. The helper and the caller each hold it
+// through a shared_ptr, so whichever finishes last frees it.
+struct Exchange {
+  // What goes out (fixed before the calls start).
+  Text method, proxy, host, path;
+  int port = 80;
+  Text headers;  // the caller's lines followed by the defaults
+  Bytes body;
+  DWORD silenceMs = kDefaultSilenceMs;
+  bool onHelper = false;
+
+  // What comes back (read by the caller only once `done` is set).
+  enum class Outcome { Body, NoHandle, TimedOut, Abandoned } outcome = Outcome::Body;
+  Bytes result;
+  Text receivedHeaders;
+
+  // Shared with the caller while on a helper; guarded by `mutex`.
+  std::mutex mutex;
+  HINTERNET handles[3] = {};
+  bool headersSent = false;  // the request handle exists: the caller's header text is `headers`
+  bool abandoned = false;
+  bool inCall = false;
+  unsigned callSerial = 0;
+  bool sending = false;  // inside HttpSendRequestA (connect, send, response headers)
+  DWORD callStarted = 0;
+  HANDLE done = nullptr;
+
+  Exchange() = default;
+  Exchange(const Exchange&) = delete;
+  Exchange& operator=(const Exchange&) = delete;
+  ~Exchange() {
+    if (done) CloseHandle(done);
+  }
+
+  // Runs one WinINet call that may block; a handle it returns goes into `slot`. False when
+  // the caller has abandoned the request, before or during the call.
+  bool Blocking(const std::function<HINTERNET()>& call, int slot = -1, bool isSend = false) {
+    if (!onHelper) {
+      HINTERNET h = call();
+      if (slot >= 0) handles[slot] = h;
+      return true;
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (abandoned) return false;
+      inCall = true;
+      ++callSerial;
+      sending = isSend;
+      callStarted = GetTickCount();
+    }
+    HINTERNET h = call();
+    std::lock_guard<std::mutex> lock(mutex);
+    inCall = false;
+    sending = false;
+    if (slot >= 0) handles[slot] = h;
+    return !abandoned;
+  }
+
+  // Children first: a parent closed before its child could let another thread's new handle
+  // take the child's value before the child is closed. Each handle is closed once.
+  void CloseAllLocked() {
+    for (int slot : {kRequest, kConnection, kRoot}) {
+      if (handles[slot]) {
+        InternetCloseHandle(handles[slot]);
+        handles[slot] = nullptr;
+      }
+    }
+  }
+  void CloseAll() {
+    std::unique_lock<std::mutex> lock(mutex, std::defer_lock);
+    if (onHelper) lock.lock();
+    CloseAllLocked();
+  }
+};
+
+constexpr DWORD kSocketTimedOut = 10060;  // WSAETIMEDOUT, as the platform's sockets report it
+
+// A timed-out receive reports one of these; a read that failed after waiting the whole limit
+// counts as silence too, whatever the platform called it.
+bool IsTimeOut(DWORD error, DWORD waitedMs, DWORD limitMs) {
+  return error == ERROR_INTERNET_TIMEOUT || error == kSocketTimedOut || waitedMs + limitMs / 10 >= limitMs;
+}
+
+void SetTimeOuts(HINTERNET h, DWORD ms) {
+  for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT})
+    InternetSetOptionA(h, option, &ms, sizeof ms);
+}
+
+// The WinINet calls, from the root handle to the response headers, on whichever thread runs
+// the exchange. Every handle is closed before it returns, unless the caller closed it.
+void Perform(Exchange& x) {
+  const bool direct = RemoveSpaces(x.proxy).empty();
+  const Text proxyName = "http=" + x.proxy;
+  HINTERNET root = nullptr, connection = nullptr, request = nullptr;
+  auto give = [&](Exchange::Outcome outcome) {
+    x.outcome = outcome;
+    x.CloseAll();
+  };
+
+  if (!x.Blocking([&] {
+        return root = direct ? InternetOpenA(kUserAgent, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0)
+                             : InternetOpenA(kUserAgent, INTERNET_OPEN_TYPE_PROXY, proxyName.c_str(), "", 0);
+      }, kRoot))
+    return give(Exchange::Outcome::Abandoned);
+  if (!root) return give(Exchange::Outcome::NoHandle);
+  SetTimeOuts(root, x.silenceMs);
+
+  // A port outside 1-65535 would wrap to another port: refused like a failed connection.
+  if (x.port < 1 || x.port > 65535) return give(Exchange::Outcome::NoHandle);
+  if (!x.Blocking([&] {
+        return connection = InternetConnectA(root, x.host.c_str(), static_cast<INTERNET_PORT>(x.port), "", "",
+                                             INTERNET_SERVICE_HTTP, 0, 0);
+      }, kConnection))
+    return give(Exchange::Outcome::Abandoned);
+  if (!connection) return give(Exchange::Outcome::NoHandle);
+  SetTimeOuts(connection, x.silenceMs);
+
+  if (!x.Blocking([&] {
+        return request = HttpOpenRequestA(connection, x.method.empty() ? nullptr : x.method.c_str(), x.path.c_str(),
+                                          "HTTP/1.1", nullptr, nullptr, INTERNET_FLAG_RELOAD, 0);
+      }, kRequest))
+    return give(Exchange::Outcome::Abandoned);
+  if (!request) return give(Exchange::Outcome::NoHandle);
+  // Wine takes the receive time-out from the request handle only (and honours no connect
+  // time-out at all: the UI thread's wait bounds the connect itself).
+  SetTimeOuts(request, x.silenceMs);
+  {
+    std::unique_lock<std::mutex> lock(x.mutex, std::defer_lock);
+    if (x.onHelper) lock.lock();
+    x.headersSent = true;
+  }
+
+  const Text verb = UpperCase(x.method);
+  const char* headerText = x.headers.empty() ? nullptr : x.headers.c_str();
+  const DWORD headerLength = static_cast<DWORD>(x.headers.size());
+  bool sent;
+  if (x.method.empty() || verb == "GET") {
+    sent = x.Blocking([&] {
+      HttpSendRequestA(request, headerText, headerLength, nullptr, 0);
+      return HINTERNET(nullptr);
+    }, -1, true);
+  } else if (verb == "POST") {
+    sent = x.Blocking([&] {
+      HttpSendRequestA(request, headerText, headerLength, x.body.empty() ? nullptr : const_cast<uint8_t*>(x.body.data()),
+                       static_cast<DWORD>(x.body.size()));
+      return HINTERNET(nullptr);
+    }, -1, true);
+  } else {
+    return give(Exchange::Outcome::NoHandle);
+  }
+  if (!sent) return give(Exchange::Outcome::Abandoned);
+
+  char chunk[kReadChunk];
+  for (;;) {
+    // On a helper the caller delivers events all along.
+    if (!x.onHelper) ProcessPendingEventsOutsideScopes();
+    DWORD n = 0, error = 0;
+    const DWORD started = GetTickCount();
+    if (!x.Blocking([&] {
+          if (!InternetReadFile(request, chunk, kReadChunk, &n)) {
+            error = GetLastError();
+            if (IsTimeOut(error, GetTickCount() - started, x.silenceMs)) x.outcome = Exchange::Outcome::TimedOut;
+            n = 0;
+          }
+          return HINTERNET(nullptr);
+        }))
+      return give(Exchange::Outcome::Abandoned);
+    if (n == 0) break;
+    x.result.insert(x.result.end(), chunk, chunk + n);
+  }
+
+  x.receivedHeaders.assign(kResponseHeaderRoom, ' ');
+  DWORD length = kResponseHeaderRoom;
+  if (!HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, x.receivedHeaders.data(), &length, nullptr) ||
+      length >= static_cast<DWORD>(kResponseHeaderRoom))
+    x.receivedHeaders.assign(kResponseHeaderRoom, ' ');
+  else
+    x.receivedHeaders.resize(length);
+  if (x.outcome == Exchange::Outcome::TimedOut) x.result.clear();
+  x.CloseAll();
+}
+
+// Helper threads for the UI thread's requests, kept a while between requests: starting a
+// thread costs about as much as fetching a small page. A helper that an abandoned request
+// left inside a blocked call serves again only once that call has returned.
+class HelperPool {
+ public:
+  static HelperPool& Get() {
+    static HelperPool* pool = new HelperPool;  // never destroyed: its threads may outlive main
+    return *pool;
+  }
+
+  // Runs the exchange on a helper; false when no thread could be started.
+  bool Run(const std::shared_ptr<Exchange>& x) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (idle_ > 0) {
+        --idle_;
+        queue_.push_back(x);
+        wake_.notify_one();
+        return true;
+      }
+    }
+    auto* first = new std::shared_ptr<Exchange>(x);
+    if (StartThread(Loop, reinterpret_cast<intptr_t>(first))) return true;
+    delete first;
+    return false;
+  }
+
+ private:
+  static constexpr auto kIdleLife = std::chrono::seconds(30);
+
+  static void Loop(intptr_t argument) {
+    std::shared_ptr<Exchange> x;
+    {
+      std::unique_ptr<std::shared_ptr<Exchange>> first(reinterpret_cast<std::shared_ptr<Exchange>*>(argument));
+      x = std::move(*first);
+    }
+    HelperPool& pool = Get();
+    for (;;) {
+      Perform(*x);
+      SetEvent(x->done);
+      x.reset();
+      std::unique_lock<std::mutex> lock(pool.mutex_);
+      ++pool.idle_;
+      if (!pool.wake_.wait_for(lock, kIdleLife, [&] { return !pool.queue_.empty(); })) {
+        --pool.idle_;
+        return;
+      }
+      x = std::move(pool.queue_.front());
+      pool.queue_.pop_front();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::shared_ptr<Exchange>> queue_;
+  int idle_ = 0;
+};
+
+// A blocked call returns when its handle is closed. The close waits until the call has
+// surely taken hold of its handle, so a value closed under it cannot be given to another
+// thread's new handle and then used by this one; a call that returns meanwhile lets the
+// helper close its handles itself.
+void CloserEntry(intptr_t argument) {
+  std::unique_ptr<std::pair<std::shared_ptr<Exchange>, unsigned>> job(
+      reinterpret_cast<std::pair<std::shared_ptr<Exchange>, unsigned>*>(argument));
+  Sleep(100);
+  Exchange& x = *job->first;
+  std::lock_guard<std::mutex> lock(x.mutex);
+  if (x.inCall && x.callSerial == job->second) x.CloseAllLocked();
+}
+
+void Abandon(const std::shared_ptr<Exchange>& x) {
+  std::lock_guard<std::mutex> lock(x->mutex);
+  x->abandoned = true;
+  if (!x->inCall) return;  // between calls: the helper closes them at its next step
+  auto* job = new std::pair<std::shared_ptr<Exchange>, unsigned>(x, x->callSerial);
+  if (!StartThread(CloserEntry, reinterpret_cast<intptr_t>(job))) delete job;
+}
+
+// The UI thread's side of a request on a helper: events keep flowing until the helper is
+// done, the caller's scope calls it overtaken, or the send has waited the whole limit. The
+// platform bounds each receive by itself, but not the connect, so the send's whole wait
+// (connect, request, response headers) counts as silence here.
+Exchange::Outcome WaitForHelper(const std::shared_ptr<Exchange>& x, const AbandonWhen* scope) {
+  for (;;) {
+    if (WaitForSingleObject(x->done, 0) == WAIT_OBJECT_0) return x->outcome;
+    if (scope && scope->Overtaken()) {
+      Abandon(x);
+      return Exchange::Outcome::Abandoned;
+    }
+    bool silent;
+    {
+      std::lock_guard<std::mutex> lock(x->mutex);
+      silent = x->sending && GetTickCount() - x->callStarted >= x->silenceMs;
+    }
+    if (silent) {
+      Abandon(x);
+      return Exchange::Outcome::TimedOut;
+    }
+    DWORD woke = MsgWaitForMultipleObjects(1, &x->done, FALSE, 100, QS_ALLINPUT);
+    if (woke == WAIT_OBJECT_0 + 1) {
+      ProcessPendingEventsOutsideScopes();
+      // Input the hook left in the queue is no longer new, so the next wait sleeps.
+      GetQueueStatus(QS_ALLINPUT);
+    }
+  }
+}
+
+}  // namespace
+
 Bytes HttpRequest(const Text& url, const Text& method, const Text& proxy, Text* requestHeaders,
                   const Bytes& body, Text* responseHeaders) {
   Text localRequestHeaders, localResponseHeaders;
   Text& sentHeaders = requestHeaders ? *requestHeaders : localRequestHeaders;
   Text& receivedHeaders = responseHeaders ? *responseHeaders : localResponseHeaders;
 
-  const Text path = EncodeForRequestLine(UrlPath(url));
-  const Text host = UrlHost(url);
+  auto x = std::make_shared<Exchange>();
+  x->method = method;
+  x->proxy = proxy;
+  x->path = EncodeForRequestLine(UrlPath(url));
+  x->host = UrlHost(url);
+  x->port = UrlPort(url);
+  x->body = body;
+  x->silenceMs = static_cast<DWORD>(RequestSilenceLimit());
 
-  const bool direct = RemoveSpaces(proxy).empty();
-  const Text proxyName = "http=" + proxy;
-  InternetHandle root(direct ? InternetOpenA(kUserAgent, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0)
-                             : InternetOpenA(kUserAgent, INTERNET_OPEN_TYPE_PROXY, proxyName.c_str(), "", 0));
-  if (!root) return FailureBytes();
-
-  InternetHandle connection(InternetConnectA(root.get(), host.c_str(),
-                                             static_cast<INTERNET_PORT>(UrlPort(url)), "", "",
-                                             INTERNET_SERVICE_HTTP, 0, 0));
-  if (!connection) {
-    root.Close();
-    return FailureBytes();
+  // The default headers; they reach the caller only once the request handle exists.
+  Text headers = sentHeaders;
+  if (!Mentions(headers, "Accept: ")) headers += kAcceptHeader;
+  if (!Mentions(headers, "Referer: ")) headers += "Referer: " + EncodeForRequestLine(url) + "\r\n";
+  if (!Mentions(headers, "Accept-Language: ")) headers += "Accept-Language: zh-cn\r\n";
+  if (UpperCase(method) == "POST" && !body.empty()) {
+    if (!Mentions(headers, "Content-Type: ")) headers += "Content-Type: application/x-www-form-urlencoded\r\n";
+    headers += "Content-Length: " + ToText(ByteCount(body)) + "\r\n";
   }
+  x->headers = headers;
 
-  InternetHandle request(HttpOpenRequestA(connection.get(), method.empty() ? nullptr : method.c_str(),
-                                          path.c_str(), "HTTP/1.1", nullptr, nullptr,
-                                          INTERNET_FLAG_RELOAD, 0));
-  if (!request) {
-    connection.Close();
-    root.Close();
-    return FailureBytes();
-  }
-
-  // Each default only when the caller's headers do not already name it.
-  if (!Mentions(sentHeaders, "Accept: ")) sentHeaders += kAcceptHeader;
-  if (!Mentions(sentHeaders, "Referer: ")) sentHeaders += "Referer: " + EncodeForRequestLine(url) + "\r\n";
-  if (!Mentions(sentHeaders, "Accept-Language: ")) sentHeaders += "Accept-Language: zh-cn\r\n";
-
-  const Text verb = UpperCase(method);
-  const char* headerText = sentHeaders.empty() ? nullptr : sentHeaders.c_str();
-  if (method.empty() || verb == "GET") {
-    HttpSendRequestA(request.get(), headerText, static_cast<DWORD>(sentHeaders.size()), nullptr, 0);
-  } else if (verb == "POST") {
-    if (!body.empty()) {
-      if (!Mentions(sentHeaders, "Content-Type: "))
-        sentHeaders += "Content-Type: application/x-www-form-urlencoded\r\n";
-      sentHeaders += "Content-Length: " + ToText(ByteCount(body)) + "\r\n";
+  Exchange::Outcome outcome;
+  bool onHelper = false;
+  if (tk::OnUiThread()) {
+    x->done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (x->done) {
+      x->onHelper = true;
+      onHelper = HelperPool::Get().Run(x);
+      if (!onHelper) x->onHelper = false;
     }
-    headerText = sentHeaders.empty() ? nullptr : sentHeaders.c_str();
-    HttpSendRequestA(request.get(), headerText, static_cast<DWORD>(sentHeaders.size()),
-                     body.empty() ? nullptr : const_cast<uint8_t*>(body.data()),
-                     static_cast<DWORD>(body.size()));
+  }
+  if (onHelper) {
+    outcome = WaitForHelper(x, AbandonWhen::Innermost());
   } else {
-    // Children first: a parent closed before its child could let another thread's new
-    // handle take the child's value before the child is closed.
-    request.Close();
-    connection.Close();
-    root.Close();
-    return FailureBytes();
+    Perform(*x);
+    outcome = x->outcome;
   }
 
-  Bytes result;
-  char chunk[kReadChunk];
-  for (;;) {
-    ProcessPendingEventsNow();
-    DWORD n = 0;
-    if (!InternetReadFile(request.get(), chunk, kReadChunk, &n)) n = 0;
-    if (n == 0) break;
-    result.insert(result.end(), chunk, chunk + n);
+  bool headersSent;
+  {
+    std::lock_guard<std::mutex> lock(x->mutex);
+    headersSent = x->headersSent;
   }
-
-  receivedHeaders.assign(kResponseHeaderRoom, ' ');
-  DWORD headerLength = kResponseHeaderRoom;
-  if (HttpQueryInfoA(request.get(), HTTP_QUERY_RAW_HEADERS_CRLF, receivedHeaders.data(), &headerLength,
-                     nullptr) &&
-      headerLength < static_cast<DWORD>(kResponseHeaderRoom)) {
-    receivedHeaders.resize(headerLength);
-  } else {
-    receivedHeaders.assign(kResponseHeaderRoom, ' ');
+  if (headersSent) sentHeaders = headers;
+  switch (outcome) {
+    case Exchange::Outcome::NoHandle:
+      return FailureBytes();
+    case Exchange::Outcome::TimedOut:
+    case Exchange::Outcome::Abandoned:
+      receivedHeaders.assign(kResponseHeaderRoom, ' ');
+      return Bytes();
+    case Exchange::Outcome::Body:
+      break;
   }
-
-  request.Close();
-  connection.Close();
-  root.Close();
+  receivedHeaders = x->receivedHeaders;
 
   if (FindText(receivedHeaders, "Set-Cookie: ", 1, true) > 0) {
-    const Text cookieUrl = kSchemePrefix + host;
+    const Text cookieUrl = kSchemePrefix + x->host;
     size_t pos = 0;
     while (pos < receivedHeaders.size()) {
       size_t end = receivedHeaders.find("\r\n", pos);
@@ -201,11 +468,29 @@ Bytes HttpRequest(const Text& url, const Text& method, const Text& proxy, Text* 
         const Text data = MidText(rest, eq + 1, LengthOfText(rest));
         InternetSetCookieA(cookieUrl.c_str(), name.c_str(), data.c_str());
       }
-      ProcessPendingEventsNow();
+      ProcessPendingEventsOutsideScopes();
     }
   }
-  return result;
+  return std::move(x->result);
 }
+
+AbandonWhen::AbandonWhen(std::function<bool()> overtaken) : overtaken_(std::move(overtaken)), outer_(t_innermost) {
+  t_innermost = this;
+}
+AbandonWhen::~AbandonWhen() { t_innermost = outer_; }
+const AbandonWhen* AbandonWhen::Innermost() { return t_innermost; }
+
+void ProcessPendingEventsOutsideScopes() {
+  const AbandonWhen* saved = t_innermost;
+  t_innermost = nullptr;
+  ProcessPendingEventsNow();
+  t_innermost = saved;
+}
+
+void SetRequestSilenceLimit(int milliseconds) {
+  g_silenceLimitMs.store(milliseconds > 0 ? milliseconds : kDefaultSilenceMs);
+}
+int RequestSilenceLimit() { return g_silenceLimitMs.load(); }
 
 Text UrlHost(const Text& url, bool keepPort) {
   const int start = HostStart(url);
@@ -233,7 +518,7 @@ int UrlPort(const Text& url) {
   const int c = FindText(hp, ":");
   if (c == -1) return 80;
   const double port = std::trunc(TextToNumber(MidText(hp, c + 1, LengthOfText(hp))));
-  // Beyond an int the conversion would be undefined; 0 lets WinINet pick the scheme's port.
+  // Beyond an int the conversion would be undefined; 0 is refused like any port outside 1-65535.
   if (!(port >= INT_MIN && port <= INT_MAX)) return 0;
   return static_cast<int>(port);
 }

@@ -3,6 +3,9 @@
 // layout, and what closing leaves behind.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "app/comic_reader.h"
 #include "app/globals.h"
 #include "app/hot_keys.h"
@@ -313,6 +316,45 @@ TEST_F(Reader, PageRequestsOvertakenWhileFetchingLeaveTheNewestPage) {
   // The page file and the view hold page 3, not the slow page 2 that came back last.
   EXPECT_EQ(PageFile(), EncodePageAsJpeg(Bytes(p3.begin(), p3.end())));
   EXPECT_NE(PageFile(), EncodePageAsJpeg(Bytes(p2.begin(), p2.end())));
+}
+
+TEST_F(Reader, ANewerPageIsServedAtOnceWhileAnOlderOneHangs) {
+  ASSERT_TRUE(OpenReader(Gbk(L"阿龙之旅"), "/comic/1001/", 2));
+  std::string p2 = SampleSite::File(SampleSite::kImageHost, "/pic/dm02/p002.jpg");
+  std::string p3 = SampleSite::File(SampleSite::kImageHost, "/pic/dm02/p003.jpg");
+  // Page 2 answers only when the test lets it, long after page 3 has been asked for.
+  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<bool> page2Answered{false};
+  site->Server(SampleSite::kImageHost).Route("GET", "/pic/dm02/p002.jpg", [&](const HttpTestRequest&) {
+    WaitForSingleObject(release, 20000);
+    page2Answered = true;
+    return HttpTestServer::Reply{200, "image/jpeg", p2};
+  });
+  HWND reader = tk::NativeHandle(kWindow);
+  std::atomic<DWORD> pressedAt{0};
+  std::thread presser([&] {
+    DWORD t0 = GetTickCount();
+    while (ImageHostPaths().size() < 2 && GetTickCount() - t0 < 10000) Sleep(5);
+    pressedAt = GetTickCount();
+    PostMessageW(reader, WM_HOTKEY, 2, 0);  // Right, while page 2 hangs
+  });
+  ClickButton(At(上下一页按钮));  // page 2; returns once page 3 has been served
+  DWORD returnedAt = GetTickCount();
+  presser.join();
+  ASSERT_TRUE(WaitPage(3));
+  EXPECT_LT(returnedAt - pressedAt.load(), 2000u);
+  EXPECT_FALSE(page2Answered.load());
+  EXPECT_EQ(TopRow(), 2);
+  EXPECT_EQ(BottomRow(), 2);
+  Bytes shown = EncodePageAsJpeg(Bytes(p3.begin(), p3.end()));
+  EXPECT_EQ(PageFile(), shown);
+  // Page 2 comes back now: it is dropped, never written over page 3.
+  SetEvent(release);
+  ASSERT_TRUE(PumpUntil([&] { return page2Answered.load(); }));
+  PumpUntil([] { return false; }, 500);
+  EXPECT_EQ(PageFile(), shown);
+  EXPECT_EQ(g_currentPage, 3);
+  CloseHandle(release);
 }
 
 }  // namespace

@@ -226,6 +226,13 @@ Reply Reply::Huge(uint64_t bytes, std::string type) {
   return r;
 }
 
+Reply Reply::TrickleBody(int intervalMs, std::string body, std::string type) {
+  Reply r(200, std::move(type), std::move(body));
+  r.behaviour = Behaviour::TrickleBody;
+  r.trickleMs = intervalMs;
+  return r;
+}
+
 // ---- connections ---------------------------------------------------------------------------
 
 struct HttpTestServer::Connection {
@@ -529,6 +536,12 @@ HttpTestServer::Reply HttpTestServer::Answer(const HttpTestRequest& request) {
 }
 
 void HttpTestServer::Serve(Connection* c) {
+  if (neverAnswer_) {
+    // Nothing is read, so nothing is recorded: the connection just stays open.
+    while (!stopping_ && SleepUnlessStopped(kPollMs)) {
+    }
+    return;
+  }
   std::string pending;
   while (!stopping_) {
     size_t headEnd;
@@ -606,6 +619,11 @@ void HttpTestServer::Serve(Connection* c) {
         SendAll(c->sock, reply.body.data(), cut, stopping_);
         shutdown(c->sock, SD_SEND);
         return;
+      case Behaviour::TrickleBody:
+        for (char byte : reply.body) {
+          if (!SleepUnlessStopped(reply.trickleMs) || !SendAll(c->sock, &byte, 1, stopping_)) return;
+        }
+        break;
       case Behaviour::Huge: {
         // Every chunk starts at a multiple of 26, so one pattern serves them all.
         std::string chunk(26 * 2048, '\0');

@@ -25,7 +25,12 @@
 // then a wait, then the body), Hang (read the request and answer nothing until the client
 // closes or the server stops), HangMidBody, ResetBeforeReply / ResetMidBody (an RST),
 // Truncated (Content-Length larger than what is sent, then a clean close), Huge (a generated
-// body of many MB: byte i is HugeByte(i)). An error status is just Reply{404, type, body}.
+// body of many MB: byte i is HugeByte(i)), TrickleBody (the header block, then the body one
+// byte per interval). An error status is just Reply{404, type, body}.
+// NeverAnswer(true) turns the whole server into one that accepts every connection and then
+// reads nothing, sends nothing and keeps it open until the server stops: the client's own
+// time-out is all that ends its wait. Such requests are not recorded;
+// ConnectionCount() counts them.
 // Reply::afterHeaders runs once the header block is sent (to act while the client waits).
 //
 // Keep-alive is honoured (HTTP/1.1 default; "Connection: close" or HTTP/1.0 without
@@ -75,6 +80,7 @@ class HttpTestServer {
     ResetMidBody,      // headers and the first `cutAfter` body bytes, then RST
     Truncated,         // Content-Length of the whole body, only `cutAfter` bytes, then close
     Huge,              // Content-Length `hugeBytes`, body generated on the fly
+    TrickleBody,       // headers at once, then the body one byte every `trickleMs`
   };
 
   struct Reply {
@@ -89,6 +95,7 @@ class HttpTestServer {
     int bodyDelayMs = 0;    // wait between the header block and the body
     size_t cutAfter = 0;    // body bytes sent before a mid-body misbehaviour
     uint64_t hugeBytes = 0;
+    int trickleMs = 0;
     bool closeAfter = false;  // answer with "Connection: close" and close
     // Runs on the connection's thread once the header block is out, before bodyDelayMs:
     // a test can act while the client is waiting for the body.
@@ -111,6 +118,7 @@ class HttpTestServer {
     static Reply ResetMidBody(std::string body, size_t cutAfter);
     static Reply Truncated(std::string body, size_t cutAfter);
     static Reply Huge(uint64_t bytes, std::string type = "application/octet-stream");
+    static Reply TrickleBody(int intervalMs, std::string body, std::string type = "text/html");
   };
 
   // Byte i of a Huge body.
@@ -129,6 +137,8 @@ class HttpTestServer {
   void Route(const std::string& method, const std::string& path, Handler handler);
   // Serves files under root (a missing file is a 404). "/dir/" serves index.html or index.htm.
   void ServeFolder(const std::string& root);
+  // Accept and never answer (see above); may be switched before or after Start.
+  void NeverAnswer(bool on = true) { neverAnswer_ = on; }
 
   // Listens on 127.0.0.1:port (0 = ephemeral). False when the port cannot be bound.
   bool Start(int port = 0);
@@ -167,6 +177,7 @@ class HttpTestServer {
 
   std::atomic<bool> running_{false};
   std::atomic<bool> stopping_{false};
+  std::atomic<bool> neverAnswer_{false};
   std::atomic<int> connections_{0};
   int port_ = 0;
   uintptr_t listener_;  // SOCKET

@@ -298,6 +298,39 @@ TEST(HttpTestServer, DelaysAndHangsEndWhenTheServerStops) {
   EXPECT_TRUE(a.ReadToEnd(r, 2000));
 }
 
+TEST(HttpTestServer, NeverAnswerAcceptsAndKeepsSilentUntilStopped) {
+  HttpTestServer server;
+  server.Route("GET", "/a", HttpTestServer::Reply{200, "text/plain", "would answer"});
+  server.NeverAnswer();
+  ASSERT_TRUE(server.Start(0));
+  RawClient c(server.Port());
+  ASSERT_TRUE(c.connected());
+  c.Send("GET /a HTTP/1.1\r\nHost: x\r\n\r\n");
+  std::string r;
+  EXPECT_FALSE(c.ReadToEnd(r, 500));  // open, and silent
+  EXPECT_EQ(r, "");
+  EXPECT_EQ(server.ConnectionCount(), 1);
+  EXPECT_EQ(server.RequestCount(), 0u);  // never read
+  server.Stop();
+  EXPECT_TRUE(c.ReadToEnd(r, 2000));
+  EXPECT_EQ(r, "");
+}
+
+TEST(HttpTestServer, TrickleBodySendsTheHeadersAtOnceThenOneBytePerInterval) {
+  HttpTestServer server;
+  server.Route("GET", "/t", HttpTestServer::Reply::TrickleBody(150, "abcd", "text/plain"));
+  ASSERT_TRUE(server.Start(0));
+  RawClient c(server.Port());
+  auto t0 = std::chrono::steady_clock::now();
+  c.Send("GET /t HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  std::string r;
+  ASSERT_TRUE(c.ReadToEnd(r, 5000));
+  auto took = std::chrono::steady_clock::now() - t0;
+  EXPECT_NE(r.find("Content-Length: 4\r\n"), std::string::npos) << r;
+  EXPECT_EQ(BodyOf(r), "abcd");
+  EXPECT_GE(took, std::chrono::milliseconds(4 * 150 - 50));
+}
+
 TEST(HttpTestServer, ServesSeveralConnectionsAtOnce) {
   // Each answer waits until all six requests are in: served one at a time, the first would
   // give up and answer "alone".

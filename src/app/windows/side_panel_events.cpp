@@ -9,6 +9,7 @@
 
 #include "app/animation_listing.h"
 #include "app/comic_listing.h"
+#include "app/listing.h"
 #include "app/globals.h"
 #include "app/windows/animation_pick_dialog.h"
 #include "app/windows/comic_pick_dialog.h"

@@ -1,0 +1,208 @@
+// Sites that answer slowly or not at all: the windows keep answering, a silent site is given
+// up after the silence limit, a newer listing does not wait behind an older one's fetch, and
+// a today's-updates worker that cannot start still lists.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "app/comic_listing.h"
+#include "app/globals.h"
+#include "app/http_request.h"
+#include "app/settings.h"
+#include "app/update_check.h"
+#include "app/windows/busy_strip.h"
+#include "app/windows/side_panel.h"
+#include "app/windows/startup_window.h"
+#include "browse/browse_fixture.h"
+#include "runtime/file/file.h"
+
+using namespace browse_test;
+
+namespace {
+
+std::vector<Text> Titles(const std::vector<Item>& items) {
+  std::vector<Text> titles;
+  for (const Item& i : items) titles.push_back(i.title);
+  return titles;
+}
+
+// ---- a site that answers nothing ----
+
+class SilentSite : public BrowseFixture {
+ protected:
+  void SetUp() override {
+    BrowseFixture::SetUp();
+    silent.NeverAnswer();
+    ASSERT_TRUE(silent.Start(0));
+    // The start-up window's own pages come from the fixture's site; the marker is there.
+    ComicMirrorRoot = site.Root();
+    AnnouncementPage = site.Url("/announce.htm");
+    Text marker = UpdateMarker(ReadFileBytes(RunDirectory() + "/Fablewick.exe"));
+    site.Route("GET", "/announce.htm", HttpTestServer::Reply{200, "text/html", "<html>" + marker + "</html>"});
+    site.Route("GET", "/", HttpTestServer::Reply{200, "text/html", ComicTodayPage(MakeItems(site, "T", 1, 3))});
+    RouteCovers(site, MakeItems(site, "T", 1, 3));
+  }
+  void TearDown() override {
+    BrowseFixture::TearDown();
+    silent.Stop();
+  }
+  HttpTestServer silent;
+};
+
+TEST_F(SilentSite, TheWindowsKeepAnsweringAndTheListingGivesUpAfterTheLimit) {
+  ASSERT_TRUE(tk::LoadWindow(StartupWindow::kId));
+  ASSERT_TRUE(PumpUntil([] { return Visible(StartupWindow::kWindow) && Visible(SidePanel::kWindow); }, 20000));
+  ASSERT_TRUE(WaitIdle());
+  HWND startup = tk::NativeHandle(StartupWindow::kWindow);
+  ASSERT_NE(startup, nullptr);
+
+  // The animation site answers nothing (for a minute, were it not for the limit).
+  AnimationSiteRoot = silent.Root();
+  DWORD switched = GetTickCount();
+  SelectCombo(SidePanel::At(SidePanel::动漫组合框), 1, true);
+
+  // While the UI thread waits for it, another thread asks the start-up window for an answer
+  // and for a repaint, as the system does.
+  std::atomic<int> answered{0}, repainted{0};
+  const int kProbes = 3;
+  std::thread observer([&] {
+    DWORD t0 = GetTickCount();
+    while (silent.ConnectionCount() == 0 && GetTickCount() - t0 < 10000) Sleep(10);
+    for (int i = 0; i < kProbes; ++i) {
+      DWORD_PTR result = 0;
+      if (SendMessageTimeoutW(startup, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &result)) ++answered;
+      InvalidateRect(startup, nullptr, FALSE);
+      DWORD p0 = GetTickCount();
+      while (GetUpdateRect(startup, nullptr, FALSE) && GetTickCount() - p0 < 2000) Sleep(10);
+      if (!GetUpdateRect(startup, nullptr, FALSE)) ++repainted;
+      Sleep(3000);
+    }
+  });
+  // The posted switch runs inside the first pump, so this returns once the listing has ended.
+  bool idle = WaitIdle(60000);
+  DWORD took = GetTickCount() - switched;
+  observer.join();
+  ASSERT_TRUE(idle);
+  EXPECT_EQ(answered.load(), kProbes);
+  EXPECT_EQ(repainted.load(), kProbes);
+  EXPECT_GE(silent.ConnectionCount(), 1);
+  // Given up like a refused connection once the site was silent for 30 s.
+  EXPECT_GE(took, 29000u);
+  EXPECT_LT(took, 40000u);
+  EXPECT_TRUE(VisibleCaptions().empty());
+  EXPECT_FALSE(tk::IsWindowLoaded(BusyStrip::kId));
+  std::lock_guard<std::mutex> lock(g_sharedListsMutex);
+  EXPECT_TRUE(g_animationTitles.empty());
+}
+
+// ---- a newer listing overtakes one whose site is slow ----
+
+class Overtaken : public BrowseFixture {
+ protected:
+  void SetUp() override {
+    BrowseFixture::SetUp();
+    site.Route("GET", "/", HttpTestServer::Reply{200, "text/html", ComicTodayPage({})});
+    older = MakeItems(site, "A", 1, 12);
+    newer = MakeItems(site, "B", 1, 12);
+    RouteCovers(site, older);
+    RouteCovers(site, newer);
+    site.Route("GET", "/ComicABC/B/*", [this](const HttpTestRequest&) {
+      DWORD expected = 0;
+      newerRequestedAt.compare_exchange_strong(expected, GetTickCount());
+      return HttpTestServer::Reply{200, "text/html", ComicLetterPage(newer, 1)};
+    });
+    LoadSidePanel();
+  }
+
+  // Clicks letter A, and letter B one second after A's site was asked; true when B's
+  // listing stands at the end.
+  bool ClickAThenB() {
+    ClickLabel(SidePanel::At(SidePanel::标签1), true);
+    tk::Ref b = SidePanel::At(SidePanel::标签2);
+    HWND bLabel = tk::NativeHandle(b);
+    std::thread clicker([&] {
+      DWORD t0 = GetTickCount();
+      while (site.RequestsTo("/ComicABC/A/1.htm").empty() && GetTickCount() - t0 < 10000) Sleep(5);
+      Sleep(1000);
+      clickedAt = GetTickCount();
+      PostMessageW(bLabel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+      PostMessageW(bLabel, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    });
+    bool done = PumpUntil([&] { return clickedAt.load() != 0 && g_letter == "B" && VisibleCaptions().size() == 12; },
+                          20000) &&
+                WaitIdle();
+    clicker.join();
+    return done;
+  }
+
+  void ExpectOnlyTheNewerListing() {
+    EXPECT_EQ(VisibleCaptions(), Titles(newer));
+    for (int n = 1; n <= 12; ++n) EXPECT_EQ(TilePicture(n), ToBytes(Text(FakeCover(newer[n - 1].title)))) << n;
+    EXPECT_EQ(Caption(SidePanel::At(SidePanel::副窗口提示标签)), "共搜索 : 12");
+    std::lock_guard<std::mutex> lock(g_sharedListsMutex);
+    EXPECT_EQ(g_comicTitles, Titles(newer));
+  }
+
+  std::vector<Item> older, newer;
+  std::atomic<DWORD> clickedAt{0}, newerRequestedAt{0};
+};
+
+TEST_F(Overtaken, ANewerLetterIsRequestedAtOnceAndTheOlderWritesNothing) {
+  // Letter A's site answers four seconds late, after letter B has been listed.
+  std::atomic<bool> olderAnswered{false};
+  site.Route("GET", "/ComicABC/A/*", [&](const HttpTestRequest&) {
+    Sleep(4000);
+    olderAnswered = true;
+    return HttpTestServer::Reply{200, "text/html", ComicLetterPage(older, 1)};
+  });
+  ASSERT_TRUE(ClickAThenB());
+  EXPECT_LT(newerRequestedAt.load() - clickedAt.load(), 2000u);
+  EXPECT_FALSE(olderAnswered.load());  // B stood before A's site answered
+  ASSERT_TRUE(PumpUntil([&] { return olderAnswered.load(); }));
+  PumpFor(300);
+  ExpectOnlyTheNewerListing();
+  EXPECT_TRUE(site.RequestsTo("/c/A1.img").empty());
+}
+
+TEST_F(Overtaken, ANewerLetterIsNotHeldByASiteThatTrickles) {
+  // Letter A's site sends its page one byte a second.
+  site.Route("GET", "/ComicABC/A/*", [&](const HttpTestRequest&) {
+    return HttpTestServer::Reply::TrickleBody(1000, ComicLetterPage(older, 1));
+  });
+  ASSERT_TRUE(ClickAThenB());
+  EXPECT_LT(newerRequestedAt.load() - clickedAt.load(), 2000u);
+  ExpectOnlyTheNewerListing();
+}
+
+// ---- the today's-updates worker cannot start ----
+
+std::atomic<int> g_starts{0};
+bool FailToStart(void (*)(intptr_t), intptr_t) {
+  ++g_starts;
+  return false;
+}
+
+using WorkerStart = BrowseFixture;
+
+TEST_F(WorkerStart, TodaysUpdatesRunOnTheCallerWhenTheirWorkerCannotStart) {
+  std::vector<Item> today = MakeItems(site, "T", 1, 3);
+  RouteCovers(site, today);
+  site.Route("GET", "/", HttpTestServer::Reply{200, "text/html", ComicTodayPage(today)});
+  LoadSidePanel();
+  SetMode(1);
+  ASSERT_TRUE(WaitIdle());
+  ASSERT_TRUE(VisibleCaptions().empty());  // the animation list of that page is empty
+  g_starts = 0;
+  SetTodayUpdatesWorkerStarter(&FailToStart);
+  SetMode(0);
+  SetTodayUpdatesWorkerStarter(nullptr);
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(g_starts.load(), 1);
+  EXPECT_EQ(RunningListingWorkers(), 0);
+  EXPECT_EQ(VisibleCaptions(), Titles(today));
+  EXPECT_FALSE(tk::IsWindowLoaded(BusyStrip::kId));
+}
+
+}  // namespace
