@@ -301,14 +301,14 @@ TEST(RegexSemantics, AgreesWithStdRegexOnSmallCases) {
     MatchList ours = RegexFindAll(re, text);
     ASSERT_EQ(!ours.empty(), sfound) << pattern << " on [" << text << "]";
     if (!sfound) {
-      EXPECT_TRUE(RegexFindAllOnPikeVm(re, text).empty()) << pattern << " on [" << text << "]";
+      EXPECT_TRUE(RegexFindAllWith(re, text, RegexEngine::kPikeVm).empty()) << pattern << " on [" << text << "]";
     }
     if (!sfound) continue;
     EXPECT_EQ(ours[0].position - 1, sm.position(0)) << pattern << " on [" << text << "]";
     EXPECT_EQ(MatchText(ours[0]), sm.str(0)) << pattern << " on [" << text << "]";
     EXPECT_EQ(MatchGroup(ours[0], 1), sm.str(1)) << pattern << " on [" << text << "]";
     // The Pike VM, which takes over from the backtracker on long spans, agrees as well.
-    MatchList pike = RegexFindAllOnPikeVm(re, text);
+    MatchList pike = RegexFindAllWith(re, text, RegexEngine::kPikeVm);
     ASSERT_FALSE(pike.empty()) << pattern << " on [" << text << "]";
     EXPECT_EQ(pike[0].position - 1, sm.position(0)) << pattern << " on [" << text << "]";
     EXPECT_EQ(MatchText(pike[0]), sm.str(0)) << pattern << " on [" << text << "]";
@@ -357,7 +357,7 @@ TEST(RegexLarge, BacktrackerAndPikeVmAgreeOnLongTexts) {
       }
       Regex re;
       ASSERT_TRUE(RegexCompile(re, pattern));
-      MatchList a = RegexFindAll(re, text), b = RegexFindAllOnPikeVm(re, text);
+      MatchList a = RegexFindAll(re, text), b = RegexFindAllWith(re, text, RegexEngine::kPikeVm);
       ASSERT_EQ(a.size(), b.size()) << pattern;
       for (size_t k = 0; k < a.size(); ++k) {
         ASSERT_EQ(a[k].position, b[k].position) << pattern << " match " << k;
