@@ -1,9 +1,12 @@
 // The regular-expression engine: a Thompson-style compiler to a small byte program, run by a
 // memoised backtracker (each program state at each position explored at most once) with a
 // Pike VM (every thread in lock step) taking over the searches that outgrow the
-// backtracker's memory, so a find-all costs time linear in the text whatever the page.
-// Nothing recurses: the parser keeps its groups on an explicit stack, fragments use relative
-// jumps (so a counted repetition is a plain copy), and both machines keep their own stacks.
+// backtracker's memory. When those searches start redoing work (each one running far past
+// its match, which the next search scans again), a walker guided by a backward pass over the
+// text takes the rest of the find-all, so a find-all costs time linear in the text whatever
+// the page and the pattern. Nothing recurses: the parser keeps its groups on an explicit
+// stack, fragments use relative jumps (so a counted repetition is a plain copy), and the
+// machines keep their own stacks.
 // Leftmost-first priorities give the matches a backtracking engine would give. A literal
 // prefix (or the set of possible first bytes) sends the search straight to candidate
 // positions, and lazy loops like [\s\S]+? and .*? skip to the next byte that matters.
@@ -1289,8 +1292,9 @@ class Machine {
         // outweighs the text, hand the rest of the find-all to the walker, which is linear.
         wasted_ += bt_.WindowRows();
         if (wasted_ > n_ + wasteAllowance_ && StartWalk(c)) return WalkSearch(c);
-        bool found = PikeSearch(c);
-        wasted_ += pikeEnd_ - (found ? static_cast<size_t>(best_[1]) : pikeEnd_);
+        const bool found = PikeSearch(c);
+        const size_t end = found ? static_cast<size_t>(best_[1]) : pikeEnd_;
+        wasted_ += pikeEnd_ > end ? pikeEnd_ - end : 0;
         return found;
       }
     }
