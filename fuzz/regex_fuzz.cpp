@@ -15,10 +15,10 @@
 
 namespace {
 
-// Big enough for every hand-over path, small enough that the Pike VM alone (quadratic on
-// some patterns, which is why it is not used alone) stays quick.
+// Long enough for the backtracker to hand searches over.
 constexpr size_t kMaxPattern = 256;
 constexpr size_t kMaxText = 4096;
+constexpr size_t kPikeBudget = size_t{1} << 28;  // text length squared times program size
 
 [[noreturn]] void Fail(const char* what, size_t match, int group) {
   std::fprintf(stderr, "regex_fuzz: %s (match %zu, group %d)\n", what, match, group);
@@ -78,7 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckShape(reference, text, groups);
   Compare(reference, RegexFindAll(re, text), groups, "the automatic choice");
   Compare(reference, RegexFindAllWith(re, text, RegexEngine::kAutoSmall), groups, "the automatic choice with little memory");
-  Compare(reference, RegexFindAllWith(re, text, RegexEngine::kPikeVm), groups, "the Pike VM");
   Compare(reference, RegexFindAllWith(re, text, RegexEngine::kLiveWalk), groups, "the walker");
+  // The Pike VM alone may rescan the rest of the text for every match: on a text short
+  // enough that this stays quick for a program of this size.
+  const size_t program = std::max<size_t>(RegexProgramSize(re), 1);
+  size_t pikeLength = text.size();
+  while (pikeLength > 0 && pikeLength * pikeLength * program > kPikeBudget) pikeLength /= 2;
+  const Text pikeText = text.substr(0, pikeLength);
+  Compare(pikeLength == text.size() ? reference : RegexFindAllWith(re, pikeText, RegexEngine::kBacktracker),
+          RegexFindAllWith(re, pikeText, RegexEngine::kPikeVm), groups, "the Pike VM");
   return 0;
 }

@@ -1261,10 +1261,6 @@ class Machine {
         bt_(prog, text, n, MemoryFor(engine)), walker_(prog, text, n), engine_(engine),
         wasteAllowance_(engine == RegexEngine::kAutoSmall ? 0 : size_t{1} << 16) {
     finder_.AdaptTo(text, n);
-    size_t count = prog.insts.size();
-    a_.Init(count, slots_);
-    b_.Init(count, slots_);
-    stack_.resize(count * 2 + 4);
     work_.assign(static_cast<size_t>(slots_), -1);
     work2_.assign(static_cast<size_t>(slots_), -1);
     blank_.assign(static_cast<size_t>(slots_), -1);
@@ -1303,6 +1299,13 @@ class Machine {
 
   // The same search on the Pike VM: every thread in lock step, any length of text.
   bool PikeSearch(size_t from) {
+    if (stack_.empty()) {
+      // Most find-alls never come here: their lists are made on first use.
+      const size_t count = prog_.insts.size();
+      a_.Init(count, slots_);
+      b_.Init(count, slots_);
+      stack_.resize(count * 2 + 4);
+    }
     ThreadList* clist = &a_;
     ThreadList* nlist = &b_;
     clist->Clear();
@@ -1612,6 +1615,8 @@ MatchList RegexFindAll(const Regex& regex, const Text& text) { return FindAll(re
 MatchList RegexFindAllWith(const Regex& regex, const Text& text, RegexEngine engine) {
   return FindAll(regex, text, engine);
 }
+
+size_t RegexProgramSize(const Regex& regex) { return regex.program ? regex.program->insts.size() : 0; }
 
 Text MatchText(const Match& match) { return MatchGroup(match, 0); }
 

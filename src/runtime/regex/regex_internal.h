@@ -14,3 +14,5 @@ enum class RegexEngine {
 };
 
 MatchList RegexFindAllWith(const Regex& regex, const Text& text, RegexEngine engine);
+// Instructions in the compiled program (0 for an empty regex): what a search costs per byte.
+size_t RegexProgramSize(const Regex& regex);
