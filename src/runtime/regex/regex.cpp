@@ -921,7 +921,6 @@ class Backtracker {
   const std::vector<int32_t>& Slots() const { return slots_out_; }
 
  private:
-
   struct Job {
     int32_t pc;   // < 0: restore slot ~pc to pos
     int32_t pos;
