@@ -2,7 +2,7 @@
 // pages, for every listing pattern of the comic and animation readers. std::regex runs in a
 // child process, so its stack overflow on a big page is reported instead of ending the run.
 //
-//   regex <pattern-name> <bytes> ours_MBps=<number> std_MBps=<number|crash|timeout>
+//   regex <pattern-name> <bytes> ours_MBps=<number> std_MBps=<number|crash|timeout|skipped>
 #include <malloc.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -231,6 +231,24 @@ int main(int argc, char** argv) {
     }
     std::printf("regex %s/no-markup %zu ours_MBps=%.1f std_MBps=%s\n", pc.name, bad.size(), mbps, stdText.c_str());
     std::fflush(stdout);
+  }
+  // A first choice that runs to the end of a long line before it fails, then a one-byte
+  // match: every search of the find-all would scan the rest of the line again. Linear when
+  // the figure holds from 1 MiB to 4 MiB. std::regex is left out: it needs minutes here.
+  if (!only || std::strcmp(only, "leading-loop") == 0) {
+    Regex re;
+    RegexCompile(re, ".*x|a");
+    for (size_t bytes : {size_t{1} << 20, size_t{4} << 20}) {
+      const std::string line(bytes, 'a');
+      size_t ours = 0;
+      double mbps = Throughput(bytes, 0.3, [&] { return RegexFindAll(re, line).size(); }, &ours);
+      if (ours != bytes) {
+        std::fprintf(stderr, "leading-loop %zu: %zu matches, want %zu\n", bytes, ours, bytes);
+        status = 1;
+      }
+      std::printf("regex leading-loop %zu ours_MBps=%.1f std_MBps=skipped\n", bytes, mbps);
+      std::fflush(stdout);
+    }
   }
   return status;
 }

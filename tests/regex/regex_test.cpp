@@ -3,6 +3,7 @@
 // std::regex on small random cases where both engines must agree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <regex>
 #include <string>
@@ -33,6 +34,26 @@ Found FindAll(const Text& pattern, const Text& text) {
 }
 
 std::vector<Text> Group1(const Text& pattern, const Text& text) { return FindAll(pattern, text).group1; }
+
+// Every machine on its own finds what RegexFindAll finds: positions, bytes and groups 1-3.
+void ExpectMachinesAgree(const Regex& re, const Text& text, const MatchList& want, const std::string& label,
+                         bool withPikeVm = true) {
+  const struct {
+    RegexEngine engine;
+    const char* name;
+  } engines[] = {{RegexEngine::kBacktracker, "backtracker"}, {RegexEngine::kPikeVm, "Pike VM"},
+                 {RegexEngine::kLiveWalk, "walker"}, {RegexEngine::kAutoSmall, "auto, little memory"}};
+  for (const auto& e : engines) {
+    if (e.engine == RegexEngine::kPikeVm && !withPikeVm) continue;
+    MatchList got = RegexFindAllWith(re, text, e.engine);
+    ASSERT_EQ(got.size(), want.size()) << label << " on the " << e.name;
+    for (size_t k = 0; k < want.size(); ++k) {
+      ASSERT_EQ(got[k].position, want[k].position) << label << " on the " << e.name << ", match " << k;
+      for (int g = 0; g <= 3; ++g)
+        ASSERT_EQ(MatchGroup(got[k], g), MatchGroup(want[k], g)) << label << " on the " << e.name << ", match " << k << " group " << g;
+    }
+  }
+}
 
 // Pages in the shape the sites serve (literals here are compiled to GBK).
 const Text kComicLetterPage =
@@ -186,6 +207,41 @@ TEST(RegexSemantics, AnchorsAndEmptyMatches) {
   EXPECT_EQ(FindAll("(|a)+b", "ab").texts, (std::vector<Text>{"ab"}));
 }
 
+// Where the engine parts from ECMAScript, as its header says, on every machine.
+TEST(RegexSemantics, DocumentedDifferencesFromEcmaScript) {
+  struct Case {
+    const char* pattern;
+    Text text;
+    Text match;   // the first match
+    Text group1;  // and its group 1
+  } cases[] = {
+      // An iteration of x{m,n} past the m-th may match empty, and the loop ends on it
+      // (ECMAScript refuses it: group 1 "a", and "a" for the second).
+      {"(a|){1,5}b", "aab", "aab", ""},
+      {"(|a){1,2}", "aa", "", ""},
+      // A first iteration of x+ that matches empty is the last (ECMAScript: "aa").
+      {"(|a)+", "aa", "", ""},
+      {"(|a){1,}", "aa", "", ""},
+      // x* and x+ after a non-empty iteration refuse an empty one, as ECMAScript does.
+      {"(|a)*", "aa", "aa", "a"},
+      {"(a|)+", "ab", "a", "a"},
+      // A capture in a repeated group keeps its last value (ECMAScript clears it at every
+      // iteration: no group 1 here).
+      {"(?:(a)|b)+", "ab", "ab", "a"},
+      {"(?:(a)|b){2}", "ab", "ab", "a"},
+  };
+  for (const Case& c : cases) {
+    Regex re;
+    ASSERT_TRUE(RegexCompile(re, c.pattern));
+    MatchList ms = RegexFindAll(re, c.text);
+    ASSERT_FALSE(ms.empty()) << c.pattern;
+    EXPECT_EQ(ms[0].position, 1) << c.pattern;
+    EXPECT_EQ(MatchText(ms[0]), c.match) << c.pattern;
+    EXPECT_EQ(MatchGroup(ms[0], 1), c.group1) << c.pattern;
+    ExpectMachinesAgree(re, c.text, ms, c.pattern);
+  }
+}
+
 TEST(RegexSemantics, GroupsAndMatchAccessors) {
   Regex re;
   ASSERT_TRUE(RegexCompile(re, "(a)|(b)(c)?"));
@@ -300,19 +356,12 @@ TEST(RegexSemantics, AgreesWithStdRegexOnSmallCases) {
     ASSERT_TRUE(RegexCompile(re, pattern)) << pattern;
     MatchList ours = RegexFindAll(re, text);
     ASSERT_EQ(!ours.empty(), sfound) << pattern << " on [" << text << "]";
-    if (!sfound) {
-      EXPECT_TRUE(RegexFindAllOnPikeVm(re, text).empty()) << pattern << " on [" << text << "]";
-    }
+    // The machines that take over from the backtracker find the same, every match of it.
+    ExpectMachinesAgree(re, text, ours, pattern + " on [" + text + "]");
     if (!sfound) continue;
     EXPECT_EQ(ours[0].position - 1, sm.position(0)) << pattern << " on [" << text << "]";
     EXPECT_EQ(MatchText(ours[0]), sm.str(0)) << pattern << " on [" << text << "]";
     EXPECT_EQ(MatchGroup(ours[0], 1), sm.str(1)) << pattern << " on [" << text << "]";
-    // The Pike VM, which takes over from the backtracker on long spans, agrees as well.
-    MatchList pike = RegexFindAllOnPikeVm(re, text);
-    ASSERT_FALSE(pike.empty()) << pattern << " on [" << text << "]";
-    EXPECT_EQ(pike[0].position - 1, sm.position(0)) << pattern << " on [" << text << "]";
-    EXPECT_EQ(MatchText(pike[0]), sm.str(0)) << pattern << " on [" << text << "]";
-    EXPECT_EQ(MatchGroup(pike[0], 1), sm.str(1)) << pattern << " on [" << text << "]";
     ++compared;
   }
   EXPECT_GT(compared, 500);
@@ -337,35 +386,69 @@ TEST(RegexLarge, MatchesLongerThanTheBacktrackersMemory) {
   EXPECT_EQ(FindAll("<(.*?)>", line).group1, (std::vector<Text>{Text(200000, 'q')}));
 }
 
-TEST(RegexLarge, BacktrackerAndPikeVmAgreeOnLongTexts) {
+TEST(RegexLarge, MachinesAgreeOnLongTexts) {
   std::mt19937 rng(777);
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-  const char* patterns[] = {
-      "a([\\s\\S]+?)c",   "b(.*?)c",        "(a|ab)(c|bcd)",  "c[ab]*?c",       "a.*c",
-      "(?:ab|b)+?(c)",      "\\n(.*?)\\n",  "c(a*)b{2,3}?",   "(a*)*c",         "[^c]{3,}?c",
-      "a[\\s\\S]*?c|b",   "(b|a)+?c\\n",    "^a|c$",          "(?:a|b)*?cc",    "x*",
+  // The second list runs to the end of a long line before each short match: the Pike VM
+  // alone is quadratic there, so it runs on shorter texts.
+  struct Case {
+    const char* pattern;
+    bool quadraticOnPikeVm;
+  } cases[] = {
+      {"a([\\s\\S]+?)c", false}, {"b(.*?)c", false},       {"(a|ab)(c|bcd)", false}, {"c[ab]*?c", false},
+      {"a.*c", false},             {"(?:ab|b)+?(c)", false}, {"\\n(.*?)\\n", false}, {"c(a*)b{2,3}?", false},
+      {"(a*)*c", false},           {"[^c]{3,}?c", false},    {"a[\\s\\S]*?c|b", false}, {"(b|a)+?c\\n", false},
+      {"^a|c$", false},            {"(?:a|b)*?cc", false},   {"x*", false},
+      {".*c|a", true},             {"(.*)c|(a)(b)?", true},  {"[\\s\\S]*c|(b)", true}, {"(?:a|b)*c|(a|b )", true},
   };
-  for (const char* pattern : patterns) {
+  for (const Case& c : cases) {
     for (int round = 0; round < 2; ++round) {
       // Long runs without the closing byte, so spans grow past 64 KB.
       std::string text;
-      size_t len = 70000 + static_cast<size_t>(pick(80000));
+      size_t len = c.quadraticOnPikeVm ? 5000 + static_cast<size_t>(pick(3000)) : 70000 + static_cast<size_t>(pick(80000));
       int rare = round == 0 ? 400000 : 400;
       while (text.size() < len) {
         int r = pick(rare);
         text += r == 0 ? 'c' : r == 1 ? '\n' : "ab "[pick(3)];
       }
       Regex re;
-      ASSERT_TRUE(RegexCompile(re, pattern));
-      MatchList a = RegexFindAll(re, text), b = RegexFindAllOnPikeVm(re, text);
-      ASSERT_EQ(a.size(), b.size()) << pattern;
-      for (size_t k = 0; k < a.size(); ++k) {
-        ASSERT_EQ(a[k].position, b[k].position) << pattern << " match " << k;
-        ASSERT_EQ(MatchText(a[k]), MatchText(b[k])) << pattern << " match " << k;
-        ASSERT_EQ(MatchGroup(a[k], 1), MatchGroup(b[k], 1)) << pattern << " match " << k;
-      }
+      ASSERT_TRUE(RegexCompile(re, c.pattern));
+      ExpectMachinesAgree(re, text, RegexFindAll(re, text), c.pattern);
     }
   }
+}
+
+// A pattern whose first choice runs to the end of a long line before it fails, then a short
+// match: each search would scan the rest of the line again. The find-all hands over to the
+// walker and stays linear (its time is measured by the benchmark); here, its matches.
+TEST(RegexLarge, LeadingLoopBeforeEveryShortMatch) {
+  const Text allA(1u << 20, 'a');
+  Found f = FindAll(".*x|a", allA);
+  ASSERT_EQ(f.texts.size(), allA.size());
+  size_t wrong = 0;
+  for (size_t k = 0; k < f.texts.size(); ++k) wrong += f.texts[k] != "a" || f.positions[k] != static_cast<int>(k) + 1;
+  EXPECT_EQ(wrong, 0u);
+
+  // The first choice wins where it can match, and groups come from the path taken.
+  const Text line = Text(300000, 'a') + "x" + Text(1000, 'a');
+  Regex re;
+  ASSERT_TRUE(RegexCompile(re, "(.*)x|(a)"));
+  MatchList ms = RegexFindAll(re, line);
+  ASSERT_EQ(ms.size(), 1001u);
+  EXPECT_EQ(MatchGroup(ms[0], 1), Text(300000, 'a'));
+  EXPECT_EQ(MatchText(ms[0]), Text(300000, 'a') + "x");
+  EXPECT_EQ(ms[1].position, 300002);
+  EXPECT_EQ(MatchGroup(ms[1], 1), "");
+  EXPECT_EQ(MatchGroup(ms.back(), 2), "a");
+  EXPECT_EQ(ms.back().position, static_cast<int>(line.size()));
+
+  // Across line feeds, with an optional group in the short match.
+  Text lines;
+  for (int k = 0; k < 100000; ++k) lines += k % 7 == 6 ? "bc\n" : "bc";
+  Found g = FindAll("[\\s\\S]*z|b(c)?", lines);
+  ASSERT_EQ(g.texts.size(), 100000u);
+  EXPECT_EQ(std::count(g.group1.begin(), g.group1.end(), "c"), 100000);
+  EXPECT_EQ(g.positions[7], 16);  // after six "bc" and one "bc\n"
 }
 
 // Worker threads search at the same time as the UI thread; one compiled regex serves all.

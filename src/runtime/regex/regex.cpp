@@ -1,9 +1,12 @@
 // The regular-expression engine: a Thompson-style compiler to a small byte program, run by a
 // memoised backtracker (each program state at each position explored at most once) with a
 // Pike VM (every thread in lock step) taking over the searches that outgrow the
-// backtracker's memory, so a find-all costs time linear in the text whatever the page.
-// Nothing recurses: the parser keeps its groups on an explicit stack, fragments use relative
-// jumps (so a counted repetition is a plain copy), and both machines keep their own stacks.
+// backtracker's memory. When those searches start redoing work (each one running far past
+// its match, which the next search scans again), a walker guided by a backward pass over the
+// text takes the rest of the find-all, so a find-all costs time linear in the text whatever
+// the page and the pattern. Nothing recurses: the parser keeps its groups on an explicit
+// stack, fragments use relative jumps (so a counted repetition is a plain copy), and the
+// machines keep their own stacks.
 // Leftmost-first priorities give the matches a backtracking engine would give. A literal
 // prefix (or the set of possible first bytes) sends the search straight to candidate
 // positions, and lazy loops like [\s\S]+? and .*? skip to the next byte that matters.
@@ -768,13 +771,20 @@ class Backtracker {
  public:
   enum Result { kFound, kNone, kTooFar };
 
-  Backtracker(const RegexProgram& prog, const uint8_t* text, size_t n, size_t from)
-      : prog_(prog), insts_(prog.insts.data()), text_(text), n_(n), slots_(prog.slotCount) {
+  // How much the backtracker remembers: rows in the ring (0: every position of the text, so
+  // no search is ever handed over) and rows for positions beyond it.
+  struct Memory {
+    size_t window = 2048;
+    size_t farRows = 64;
+  };
+
+  Backtracker(const RegexProgram& prog, const uint8_t* text, size_t n, Memory memory)
+      : prog_(prog), insts_(prog.insts.data()), text_(text), n_(n), slots_(prog.slotCount), farLimit_(memory.farRows) {
     words_ = (prog.insts.size() + 63) / 64;
     // The window covers the rest of the text when that is small.
-    size_t want = n - std::min(n, from) + 1;
+    size_t want = n + 1;
     rows_ = 1;
-    while (rows_ < want && rows_ < kWindow) rows_ <<= 1;
+    while (rows_ < want && (memory.window == 0 || rows_ < memory.window)) rows_ <<= 1;
     // The rows live in per-thread scratch reused from one find-all to the next; a row is
     // valid only for the position and epoch in its tag, so nothing needs clearing up front.
     // Each row is its tag followed by its words, so a visit touches one cache line.
@@ -799,6 +809,8 @@ class Backtracker {
   }
 
   bool Usable() const { return rowsData_ != nullptr; }
+  // Positions the ring remembers: about what a search that outgrew it has explored.
+  size_t WindowRows() const { return rows_; }
 
   struct Scratch {
     std::vector<uint64_t> rows;
@@ -909,9 +921,6 @@ class Backtracker {
   const std::vector<int32_t>& Slots() const { return slots_out_; }
 
  private:
-  static constexpr size_t kWindow = 2048;
-  static constexpr size_t kFarRows = 64;
-
   struct Job {
     int32_t pc;   // < 0: restore slot ~pc to pos
     int32_t pos;
@@ -949,8 +958,8 @@ class Backtracker {
   uint64_t* FarRow(size_t p) {
     for (size_t k = 0; k < farCount_; ++k)
       if (farRows_[k * stride_] == p) return &farRows_[k * stride_];
-    if (farCount_ == kFarRows) return nullptr;
-    if (farRows_.size() < kFarRows * stride_) farRows_.resize(kFarRows * stride_);
+    if (farCount_ == farLimit_) return nullptr;
+    if (farRows_.size() < farLimit_ * stride_) farRows_.resize(farLimit_ * stride_);
     uint64_t* row = &farRows_[farCount_++ * stride_];
     row[0] = p;
     for (size_t w = 1; w <= words_; ++w) row[w] = 0;
@@ -1037,7 +1046,8 @@ class Backtracker {
   uint64_t* rowsData_ = nullptr;  // rows_ rows: a tag ((epoch << 32) | position), then one bit per pc
   uint64_t epoch_ = 0;
   size_t base_ = 0;           // the start being tried
-  std::vector<uint64_t> farRows_;  // kFarRows rows: the position, then one bit per pc
+  size_t farLimit_;
+  std::vector<uint64_t> farRows_;  // farLimit_ rows: the position, then one bit per pc
   size_t farCount_ = 0;
   bool reset_ = false;
   std::vector<Job> jobs_;
@@ -1045,16 +1055,211 @@ class Backtracker {
   std::vector<SkipMemo> skips_;
 };
 
+// The search that keeps a find-all linear whatever the pattern. A backward pass over the
+// text learns, for every position, the set of pcs from which some path still reaches the
+// match; a forward walk then follows the one path the backtracker would take, entering only
+// states that can still match, so it never explores what it will have to abandon. All
+// searches of a find-all share the one pass. The sets are kept at checkpoints a block apart
+// and a block's rows are rebuilt from its checkpoint when the walk reaches it, so memory
+// grows with the square root of the text. Slower per byte than the backtracker, so it takes
+// over only when the other machines start redoing work: a leading ".*" that runs to the end
+// of a long line before every short match makes each of their searches cost the whole line.
+class LiveWalker {
+ public:
+  LiveWalker(const RegexProgram& prog, const uint8_t* text, size_t n)
+      : prog_(prog), insts_(prog.insts.data()), text_(text), n_(n), count_(prog.insts.size()) {}
+
+  // The backward pass over [from, n]. False when the memory for it cannot be had.
+  bool Start(size_t from) {
+    try {
+      words_ = (count_ + 63) / 64;
+      lo_ = from;
+      const size_t span = n_ - from + 1;
+      block_ = 64;
+      while (static_cast<uint64_t>(block_) * block_ < span) block_ <<= 1;
+      blocks_ = (span - 1 + block_ - 1) / block_;  // positions lo .. n in blocks [lo + b*block, next]
+      checkpoints_.assign((blocks_ + 1) * words_, 0);
+      chunk_.assign((block_ + 1) * words_, 0);
+      BuildPredecessors();
+      mark_.assign(count_, 0);
+      stack_.resize(3 * count_ + 4);
+      caps_.assign(static_cast<size_t>(prog_.slotCount), -1);
+      std::vector<uint64_t> a(words_), b(words_);
+      Step(n_, nullptr, a.data());
+      std::copy(a.begin(), a.end(), &checkpoints_[blocks_ * words_]);
+      for (size_t p = n_; p-- > lo_;) {
+        Step(p, a.data(), b.data());
+        std::swap(a, b);
+        if ((p - lo_) % block_ == 0) std::copy(a.begin(), a.end(), &checkpoints_[(p - lo_) / block_ * words_]);
+      }
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    loaded_ = SIZE_MAX;
+    return true;
+  }
+
+  // Leftmost-first match starting at or after from (not before the pass's start).
+  bool Search(size_t from) {
+    size_t s = from;
+    while (s <= n_ && !Live(0, s)) ++s;
+    if (s > n_) return false;
+    std::fill(caps_.begin(), caps_.end(), -1);
+    int32_t entry = 0;
+    for (size_t p = s;; ++p) {
+      // The closure at p in the backtracker's order, until the first state that consumes a
+      // byte into a live state, or the match. One exists: the entry is live.
+      if (++generation_ == 0) {
+        std::fill(mark_.begin(), mark_.end(), 0);
+        generation_ = 1;
+      }
+      size_t top = 0;
+      stack_[top++] = entry;
+      int32_t next = -1;
+      while (top > 0 && next < 0) {
+        const int32_t e = stack_[--top];
+        if (e < 0) {
+          caps_[~e] = stack_[--top];  // undo a save on the way back
+          continue;
+        }
+        if (mark_[e] == generation_) continue;
+        mark_[e] = generation_;
+        if (!Live(e, p)) continue;
+        const Inst& in = insts_[e];
+        switch (in.op) {
+          case kByte:
+          case kClass:
+          case kAny:
+          case kAnyByte:
+            if (p < n_ && Takes(in, text_[p]) && Live(e + 1, p + 1)) next = e + 1;
+            break;
+          case kSplit:
+            stack_[top++] = in.y;
+            stack_[top++] = in.x;
+            break;
+          case kJmp: stack_[top++] = in.x; break;
+          case kSave:
+            stack_[top++] = caps_[in.x];
+            stack_[top++] = ~in.x;
+            caps_[in.x] = static_cast<int32_t>(p);
+            stack_[top++] = e + 1;
+            break;
+          case kBol:
+          case kEol:
+            if (p == (in.op == kBol ? 0 : n_)) stack_[top++] = e + 1;
+            break;
+          case kMatch: return true;
+        }
+      }
+      if (next < 0) return false;  // not reached: the liveness says otherwise
+      entry = next;
+    }
+  }
+
+  const std::vector<int32_t>& Slots() const { return caps_; }
+
+ private:
+  bool Takes(const Inst& in, uint8_t c) const {
+    switch (in.op) {
+      case kByte: return c == in.c;
+      case kClass: return SetHas(prog_.classes[in.x], c);
+      case kAny: return c != '\n';
+      default: return true;
+    }
+  }
+
+  // For every pc, the pcs that reach it without consuming: the edges the pass follows back.
+  void BuildPredecessors() {
+    predStart_.assign(count_ + 1, 0);
+    auto edges = [&](auto&& add) {
+      for (size_t q = 0; q < count_; ++q) {
+        const Inst& in = insts_[q];
+        if (in.op == kSplit) add(in.x, q), add(in.y, q);
+        else if (in.op == kJmp) add(in.x, q);
+        else if (in.op == kSave || in.op == kBol || in.op == kEol) add(static_cast<int32_t>(q + 1), q);
+      }
+    };
+    edges([&](int32_t to, size_t) { ++predStart_[static_cast<size_t>(to) + 1]; });
+    for (size_t k = 0; k < count_; ++k) predStart_[k + 1] += predStart_[k];
+    preds_.resize(predStart_[count_]);
+    std::vector<uint32_t> fill(predStart_.begin(), predStart_.end() - 1);
+    edges([&](int32_t to, size_t from) { preds_[fill[static_cast<size_t>(to)]++] = static_cast<int32_t>(from); });
+    work_.resize(count_);
+  }
+
+  // The live set at p from the one at p + 1 (next is null at the end of the text).
+  void Step(size_t p, const uint64_t* next, uint64_t* out) {
+    std::fill(out, out + words_, 0);
+    size_t top = 0;
+    auto add = [&](size_t pc) {
+      out[pc >> 6] |= uint64_t{1} << (pc & 63);
+      work_[top++] = static_cast<int32_t>(pc);
+    };
+    add(count_ - 1);  // the match
+    if (next && p < n_) {
+      const uint8_t c = text_[p];
+      for (size_t w = 0; w < words_; ++w)
+        for (uint64_t bits = next[w]; bits; bits &= bits - 1) {
+          const size_t to = w * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+          if (to == 0) continue;
+          const Inst& in = insts_[to - 1];
+          if ((in.op == kByte || in.op == kClass || in.op == kAny || in.op == kAnyByte) && Takes(in, c)) add(to - 1);
+        }
+    }
+    while (top > 0) {
+      const int32_t s = work_[--top];
+      for (uint32_t k = predStart_[static_cast<size_t>(s)]; k < predStart_[static_cast<size_t>(s) + 1]; ++k) {
+        const size_t q = static_cast<size_t>(preds_[k]);
+        if ((out[q >> 6] >> (q & 63)) & 1) continue;
+        const Op op = insts_[q].op;
+        if ((op == kBol && p != 0) || (op == kEol && p != n_)) continue;
+        add(q);
+      }
+    }
+  }
+
+  bool Live(int32_t pc, size_t p) {
+    if (p == n_) return Bit(&checkpoints_[blocks_ * words_], pc);
+    size_t base = lo_ + loaded_ * block_;
+    if (loaded_ == SIZE_MAX || p < base || p - base > block_) {
+      Load((p - lo_) / block_);
+      base = lo_ + loaded_ * block_;
+    }
+    return Bit(&chunk_[(p - base) * words_], pc);
+  }
+
+  // Rows for the positions of block b, its last row (the next block's first position) included.
+  void Load(size_t b) {
+    const size_t first = lo_ + b * block_, last = std::min(first + block_, n_);
+    std::copy_n(&checkpoints_[(b + 1) * words_], words_, &chunk_[(last - first) * words_]);
+    for (size_t p = last; p-- > first;) Step(p, &chunk_[(p + 1 - first) * words_], &chunk_[(p - first) * words_]);
+    loaded_ = b;
+  }
+
+  static bool Bit(const uint64_t* row, int32_t pc) { return (row[pc >> 6] >> (pc & 63)) & 1; }
+
+  const RegexProgram& prog_;
+  const Inst* insts_;
+  const uint8_t* text_;
+  size_t n_;
+  size_t count_;
+  size_t words_ = 1, lo_ = 0, block_ = 64, blocks_ = 0, loaded_ = SIZE_MAX;
+  std::vector<uint64_t> checkpoints_;  // the live set at lo + b * block, and at n last
+  std::vector<uint64_t> chunk_;        // the loaded block's live sets, one row per position
+  std::vector<uint32_t> predStart_;
+  std::vector<int32_t> preds_, work_;
+  std::vector<uint32_t> mark_;  // pc -> generation of the closure that entered it
+  uint32_t generation_ = 0;
+  std::vector<int32_t> stack_, caps_;
+};
+
 class Machine {
  public:
-  Machine(const RegexProgram& prog, const uint8_t* text, size_t n, bool backtrack)
+  Machine(const RegexProgram& prog, const uint8_t* text, size_t n, RegexEngine engine)
       : prog_(prog), insts_(prog.insts.data()), text_(text), n_(n), slots_(prog.slotCount), finder_(prog.prefix),
-        bt_(prog, text, n, 0), backtrack_(backtrack) {
+        bt_(prog, text, n, MemoryFor(engine)), walker_(prog, text, n), engine_(engine),
+        wasteAllowance_(engine == RegexEngine::kAutoSmall ? 0 : size_t{1} << 16) {
     finder_.AdaptTo(text, n);
-    size_t count = prog.insts.size();
-    a_.Init(count, slots_);
-    b_.Init(count, slots_);
-    stack_.resize(count * 2 + 4);
     work_.assign(static_cast<size_t>(slots_), -1);
     work2_.assign(static_cast<size_t>(slots_), -1);
     blank_.assign(static_cast<size_t>(slots_), -1);
@@ -1063,20 +1268,43 @@ class Machine {
 
   // Leftmost-first match starting at or after from; its slots are in Slots().
   bool Search(size_t from) {
-    if (!backtrack_ || !bt_.Usable()) return PikeSearch(from);
+    if (walking_) return WalkSearch(from);
+    switch (engine_) {
+      case RegexEngine::kPikeVm: return PikeSearch(from);
+      case RegexEngine::kLiveWalk: return StartWalk(from) ? WalkSearch(from) : PikeSearch(from);
+      default: break;
+    }
+    if (!bt_.Usable()) return PikeSearch(from);
     for (size_t c = NextCandidate(from); c <= n_; c = NextCandidate(c + 1)) {
       Backtracker::Result r = bt_.TryAt(c);
       if (r == Backtracker::kFound) {
         best_ = bt_.Slots();
         return true;
       }
-      if (r == Backtracker::kTooFar) return PikeSearch(c);
+      if (r == Backtracker::kTooFar) {
+        // Work the Pike VM redoes: what the backtracker explored, and how far the search
+        // runs past its match (the next search starts again at the match's end). Once that
+        // outweighs the text, hand the rest of the find-all to the walker, which is linear.
+        wasted_ += bt_.WindowRows();
+        if (wasted_ > n_ + wasteAllowance_ && StartWalk(c)) return WalkSearch(c);
+        const bool found = PikeSearch(c);
+        const size_t end = found ? static_cast<size_t>(best_[1]) : pikeEnd_;
+        wasted_ += pikeEnd_ > end ? pikeEnd_ - end : 0;
+        return found;
+      }
     }
     return false;
   }
 
   // The same search on the Pike VM: every thread in lock step, any length of text.
   bool PikeSearch(size_t from) {
+    if (stack_.empty()) {
+      // Most find-alls never come here: their lists are made on first use.
+      const size_t count = prog_.insts.size();
+      a_.Init(count, slots_);
+      b_.Init(count, slots_);
+      stack_.resize(count * 2 + 4);
+    }
     ThreadList* clist = &a_;
     ThreadList* nlist = &b_;
     clist->Clear();
@@ -1190,10 +1418,11 @@ class Machine {
       }
       std::swap(clist, nlist);
     }
+    pikeEnd_ = i;
     return matched;
   }
 
-  const std::vector<int32_t>& Slots() const { return best_; }
+  const std::vector<int32_t>& Slots() const { return walking_ ? walker_.Slots() : best_; }
 
  private:
   // Next position at or after from where a match may start, or n_ + 1 for none.
@@ -1252,6 +1481,18 @@ class Machine {
     }
   }
 
+  bool StartWalk(size_t from) {
+    walking_ = walker_.Start(from);
+    return walking_;
+  }
+  bool WalkSearch(size_t from) { return walker_.Search(from); }
+
+  static Backtracker::Memory MemoryFor(RegexEngine engine) {
+    if (engine == RegexEngine::kBacktracker) return {0, 0};
+    if (engine == RegexEngine::kAutoSmall) return {16, 2};
+    return {};
+  }
+
   const RegexProgram& prog_;
   const Inst* insts_;
   const uint8_t* text_;
@@ -1259,7 +1500,14 @@ class Machine {
   int slots_;
   PrefixFinder finder_;
   Backtracker bt_;
-  bool backtrack_;
+  LiveWalker walker_;
+  RegexEngine engine_;
+  bool walking_ = false;
+  size_t wasted_ = 0;
+  // Redone work the other machines may spend before the walker takes over, beyond the text's
+  // length: enough that an occasional long span stays on the faster Pike VM.
+  size_t wasteAllowance_;
+  size_t pikeEnd_ = 0;  // where the last Pike VM search stopped
   ThreadList a_, b_;
   std::vector<int32_t> stack_;
   std::vector<int32_t> work_, work2_, blank_, best_;
@@ -1312,14 +1560,14 @@ bool RegexCompile(Regex& regex, const Text& pattern) {
 
 namespace {
 
-MatchList FindAll(const Regex& regex, const Text& text, bool backtrack) {
+MatchList FindAll(const Regex& regex, const Text& text, RegexEngine engine) {
   MatchList out;
   if (!regex.program) return out;
   // Positions are kept as 32-bit slots.
   if (text.size() >= static_cast<size_t>(INT32_MAX)) return out;
   const RegexProgram& prog = *regex.program;
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  Machine machine(prog, bytes, text.size(), backtrack);
+  Machine machine(prog, bytes, text.size(), engine);
   const int groups = prog.slotCount / 2 - 1;
   auto store = std::make_shared<MatchStore>();
   store->groups = groups;
@@ -1361,9 +1609,13 @@ MatchList FindAll(const Regex& regex, const Text& text, bool backtrack) {
 
 }  // namespace
 
-MatchList RegexFindAll(const Regex& regex, const Text& text) { return FindAll(regex, text, true); }
+MatchList RegexFindAll(const Regex& regex, const Text& text) { return FindAll(regex, text, RegexEngine::kAuto); }
 
-MatchList RegexFindAllOnPikeVm(const Regex& regex, const Text& text) { return FindAll(regex, text, false); }
+MatchList RegexFindAllWith(const Regex& regex, const Text& text, RegexEngine engine) {
+  return FindAll(regex, text, engine);
+}
+
+size_t RegexProgramSize(const Regex& regex) { return regex.program ? regex.program->insts.size() : 0; }
 
 Text MatchText(const Match& match) { return MatchGroup(match, 0); }
 

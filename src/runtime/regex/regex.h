@@ -1,5 +1,7 @@
-// Regular expressions of the run time: our own engine, linear in the text (no backtracking
-// recursion), byte-oriented over GBK. Leftmost-first, greedy and lazy quantifiers.
+// Regular expressions of the run time: our own engine, byte-oriented over GBK, with no
+// recursion. A find-all takes time linear in the text (times the size of the compiled
+// pattern) for every pattern it accepts, all its searches together. Leftmost-first, greedy
+// and lazy quantifiers.
 //
 // Syntax: literals (a GBK character is one two-byte atom), . (any byte but LF), classes
 // [a-z] [^"] [\s\S] (ASCII members and escapes only), \d \D \w \W \s \S (ASCII), \n \r \t
@@ -7,6 +9,18 @@
 // text), * + ? {m} {m,} {m,n} (counts up to 1000) each with a lazy ? form. Matching is
 // case-sensitive. A brace that does not form a count is a literal; anything else unknown
 // (back-references, look-arounds, flags, unknown escapes) makes the pattern malformed.
+//
+// Where matching differs from ECMAScript (no site reader's pattern meets either case):
+// - A loop whose body can match empty may end on an empty iteration. ECMAScript refuses an
+//   iteration that matches empty once the minimum count is met, and tries the body's other
+//   ways; here each iteration of x{m,n} past the m-th may match empty, and when the first
+//   iteration of x+ (x{1,}) matches empty, the loop ends there. (a|){1,5}b on "aab" leaves
+//   group 1 empty (ECMAScript: "a"); (|a)+ matches "" at the start of "aa" (ECMAScript:
+//   "aa"). x*, and x+ after a non-empty iteration, refuse an empty iteration as ECMAScript
+//   does.
+// - A capture inside a repeated group keeps the last value it took, in whichever iteration:
+//   ECMAScript clears the group's captures at the start of every iteration. (?:(a)|b)+ on
+//   "ab" gives group 1 "a" (ECMAScript: no group 1).
 #pragma once
 
 #include <cstdint>
