@@ -18,6 +18,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
 
 namespace {
@@ -788,7 +790,7 @@ class Backtracker {
     // The rows live in per-thread scratch reused from one find-all to the next; a row is
     // valid only for the position and epoch in its tag, so nothing needs clearing up front.
     // Each row is its tag followed by its words, so a visit touches one cache line.
-    Scratch& scratch = TheScratch();
+    Scratch& scratch = *scratch_;
     stride_ = words_ + 1;
     size_t need = rows_ * stride_;
     try {
@@ -817,15 +819,19 @@ class Backtracker {
     size_t stride = 0;
     uint64_t epoch = 0;
   };
-  static Scratch& TheScratch() {
-    thread_local Scratch scratch;
-    return scratch;
-  }
+  // The rows are lent from a pool for the life of one find-all and then reused by the next
+  // one, on whatever thread it runs. Not thread_local: under MinGW's emulated TLS, a
+  // thread_local with a destructor can touch freed memory when its thread ends.
+  struct ScratchReturn {
+    void operator()(Scratch* s) const;
+  };
+  using ScratchLease = std::unique_ptr<Scratch, ScratchReturn>;
+  static ScratchLease BorrowScratch();
 
   // The leftmost-first match that starts at c (a candidate), if any.
   Result TryAt(size_t c) {
     if (reset_) {
-      epoch_ = ++TheScratch().epoch;  // forget every row
+      epoch_ = ++scratch_->epoch;  // forget every row
       farCount_ = 0;
     }
     reset_ = false;
@@ -1037,6 +1043,7 @@ class Backtracker {
   }
 
   const RegexProgram& prog_;
+  ScratchLease scratch_ = BorrowScratch();
   const Inst* insts_;
   const uint8_t* text_;
   size_t n_;
@@ -1054,6 +1061,46 @@ class Backtracker {
   std::vector<int32_t> caps_, slots_out_;
   std::vector<SkipMemo> skips_;
 };
+
+namespace scratch_pool {
+std::mutex& Lock() {
+  static std::mutex* lock = new std::mutex;  // never destroyed: threads may still search at exit
+  return *lock;
+}
+std::vector<Backtracker::Scratch*>& Free() {
+  static auto* free = new std::vector<Backtracker::Scratch*>;
+  return *free;
+}
+// A scratch bigger than this (a text searched with memory for every position) is given back
+// to the heap instead of being kept for the next find-all.
+constexpr size_t kKeepWords = size_t{8} << 20;
+}  // namespace scratch_pool
+
+Backtracker::ScratchLease Backtracker::BorrowScratch() {
+  {
+    std::lock_guard<std::mutex> hold(scratch_pool::Lock());
+    auto& free = scratch_pool::Free();
+    if (!free.empty()) {
+      Scratch* s = free.back();
+      free.pop_back();
+      return ScratchLease(s);
+    }
+  }
+  return ScratchLease(new Scratch);
+}
+
+void Backtracker::ScratchReturn::operator()(Scratch* s) const {
+  if (s->rows.capacity() > scratch_pool::kKeepWords) {
+    delete s;
+    return;
+  }
+  std::lock_guard<std::mutex> hold(scratch_pool::Lock());
+  try {
+    scratch_pool::Free().push_back(s);
+  } catch (const std::bad_alloc&) {
+    delete s;
+  }
+}
 
 // The search that keeps a find-all linear whatever the pattern. A backward pass over the
 // text learns, for every position, the set of pcs from which some path still reaches the
