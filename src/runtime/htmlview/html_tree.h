@@ -5,7 +5,8 @@
 // HEAD and a BODY. Nesting is bounded (kMaxDepth) and every walk over the tree (parse,
 // serialise, text, destroy) is iterative, so a hostile page cannot exhaust the stack. Texts are
 // GBK bytes, taken as they arrive; character references are decoded (a code point GBK lacks
-// becomes "?").
+// becomes "?"). No Windows header is needed here, so the tree also builds natively (sanitizer
+// tests, fuzzing).
 #pragma once
 
 #include <cstddef>
