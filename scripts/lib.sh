@@ -123,15 +123,18 @@ fw_build_fuzz() {
 }
 
 # fw_run_fuzz <target> <seconds>: fails when libFuzzer reports a crash, a sanitizer error,
-# a leak or an input that runs over 60 s. The seed corpus is only read; what the run finds
-# collects in the build folder.
+# a leak or an input that runs over 60 s. The seed corpus (and the dictionary
+# fuzz/corpus/<target>.dict, when there is one) is only read; what the run finds collects in
+# the build folder.
 fw_run_fuzz() {
   local target="$1" seconds="$2"
   local found="$FUZZ_DIR/corpus/$target" crashes="$FUZZ_DIR/crashes/$target" seeds=()
   mkdir -p "$found" "$crashes"
   [ -d "$ROOT/fuzz/corpus/$target" ] && seeds=("$ROOT/fuzz/corpus/$target")
+  local dict=()
+  [ -f "$ROOT/fuzz/corpus/$target.dict" ] && dict=(-dict="$ROOT/fuzz/corpus/$target.dict")
   fw_log "fuzzing $target for ${seconds}s (log: $FUZZ_DIR/$target.log)"
-  if ! "$FUZZ_DIR/${target}_fuzz" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 \
+  if ! "$FUZZ_DIR/${target}_fuzz" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 "${dict[@]}" \
       -artifact_prefix="$crashes/" "$found" "${seeds[@]}" >"$FUZZ_DIR/$target.log" 2>&1; then
     grep -E -A 30 'ERROR|runtime error|_fuzz: |Test unit written' "$FUZZ_DIR/$target.log" | head -n 60 >&2
     fw_log "fuzz target $target failed (log: $FUZZ_DIR/$target.log, input in $crashes)"

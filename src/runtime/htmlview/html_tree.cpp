@@ -546,7 +546,7 @@ class TreeBuilder {
     }
   }
 
-  // Pops the current element when it is named name and is not the bottom one.
+  // Pops the current element when match takes its name and it is not the bottom one.
   void PopCurrentIf(bool (*match)(const Text&)) {
     if (stack_.size() > 1 && match(Current()->name)) PopTo(stack_.size() - 1);
   }
