@@ -166,6 +166,9 @@ fw_start_wineserver() {
   # Start Wine's own services now, away from the test runner's pipes: a service that
   # inherits them keeps CTest waiting for end of output after the last test.
   LC_ALL=zh_CN.UTF-8 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+  # Likewise the desktop process (explorer): started by the first test that opens a window, it
+  # keeps that test's output pipe, and CTest waits for that test as long as the desktop lives.
+  LC_ALL=zh_CN.UTF-8 wine rundll32.exe user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1 || true
 }
 
 fw_cleanup() {
