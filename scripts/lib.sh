@@ -6,7 +6,7 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 case "$BUILD_DIR" in /*) ;; *) BUILD_DIR="$ROOT/$BUILD_DIR" ;; esac
 JOBS="${JOBS:-$(nproc)}"
 
-FW_PACKAGES="g++-mingw-w64-i686-posix wine wine32:i386 xvfb xauth cmake make googletest g++ python3 fonts-wqy-zenhei fonts-dejavu-core locales imagemagick"
+FW_PACKAGES="g++-mingw-w64-i686-posix wine wine32:i386 xvfb xauth cmake make googletest g++ clang libclang-rt-dev python3 fonts-wqy-zenhei fonts-dejavu-core locales imagemagick"
 
 fw_log() { printf '[fablewick] %s\n' "$*" >&2; }
 
@@ -105,6 +105,44 @@ fw_unmanaged_windows() {
   touch "$WINEPREFIX/.fablewick-unmanaged"
 }
 
+# The fuzz targets (fuzz/<target>_fuzz.cpp): clang, libFuzzer, ASan and UBSan, in a build
+# folder of their own.
+FUZZ_DIR="$BUILD_DIR-fuzz"
+
+fw_build_fuzz() {
+  if [ ! -f "$FUZZ_DIR/CMakeCache.txt" ]; then
+    CC=clang CXX=clang++ cmake -S "$ROOT" -B "$FUZZ_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFABLEWICK_FUZZ=ON \
+      -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" \
+      -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+  fi
+  cmake --build "$FUZZ_DIR" -j "$JOBS" >"$FUZZ_DIR/build.log" 2>&1 || {
+    grep -E 'error' "$FUZZ_DIR/build.log" | head -n 40 >&2
+    fw_log "fuzz build failed (full log: $FUZZ_DIR/build.log)"
+    return 1
+  }
+}
+
+# fw_run_fuzz <target> <seconds>: fails when libFuzzer reports a crash, a sanitizer error,
+# a leak or an input that runs over 60 s. The seed corpus (and the dictionary
+# fuzz/corpus/<target>.dict, when there is one) is only read; what the run finds collects in
+# the build folder.
+fw_run_fuzz() {
+  local target="$1" seconds="$2"
+  local found="$FUZZ_DIR/corpus/$target" crashes="$FUZZ_DIR/crashes/$target" seeds=()
+  mkdir -p "$found" "$crashes"
+  [ -d "$ROOT/fuzz/corpus/$target" ] && seeds=("$ROOT/fuzz/corpus/$target")
+  local dict=()
+  [ -f "$ROOT/fuzz/corpus/$target.dict" ] && dict=(-dict="$ROOT/fuzz/corpus/$target.dict")
+  fw_log "fuzzing $target for ${seconds}s (log: $FUZZ_DIR/$target.log)"
+  if ! "$FUZZ_DIR/${target}_fuzz" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 "${dict[@]}" \
+      -artifact_prefix="$crashes/" "$found" "${seeds[@]}" >"$FUZZ_DIR/$target.log" 2>&1; then
+    grep -E -A 30 'ERROR|runtime error|_fuzz: |Test unit written' "$FUZZ_DIR/$target.log" | head -n 60 >&2
+    fw_log "fuzz target $target failed (log: $FUZZ_DIR/$target.log, input in $crashes)"
+    return 1
+  fi
+  grep -E '^Done|#[0-9]+.*DONE' "$FUZZ_DIR/$target.log" | tail -n 1 >&2 || true
+}
+
 FW_XVFB_PID=""
 FW_WINESERVER_STARTED=""
 
@@ -128,6 +166,9 @@ fw_start_wineserver() {
   # Start Wine's own services now, away from the test runner's pipes: a service that
   # inherits them keeps CTest waiting for end of output after the last test.
   LC_ALL=zh_CN.UTF-8 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+  # Likewise the desktop process (explorer): started by the first test that opens a window, it
+  # keeps that test's output pipe, and CTest waits for that test as long as the desktop lives.
+  LC_ALL=zh_CN.UTF-8 wine rundll32.exe user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1 || true
 }
 
 fw_cleanup() {

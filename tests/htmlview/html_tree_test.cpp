@@ -63,6 +63,12 @@ INSTANTIATE_TEST_SUITE_P(
         SerialiseCase{"<table><tr><td>1<td>2</table>",
                       "<TABLE><TBODY><TR><TD>1</TD><TD>2</TD></TR></TBODY></TABLE>"},
         SerialiseCase{"<b><i>x</b>y", "<B><I>x</I></B>y"},
+        // An end tag does not reach past a table cell; a block does not close a P past a button.
+        SerialiseCase{"<b><table><tr><td>x</b>y</table>z",
+                      "<B><TABLE><TBODY><TR><TD>xy</TD></TR></TBODY></TABLE>z</B>"},
+        SerialiseCase{"<p>a<button><div>b</div></button>c<div>d", "<P>a<BUTTON><DIV>b</DIV></BUTTON>c</P><DIV>d</DIV>"},
+        // Past the first few names a tag's repeats are found all the same.
+        SerialiseCase{"<p a=1 b c d e f g h i a=2 j i=3>", "<P a=1 b c d e f g h i j></P>"},
         SerialiseCase{"<br></br><hr/>", "<BR><BR><HR>"},
         // Comments and markup that starts no tag.
         SerialiseCase{"a<!-- note --><b <3>c", "a<!-- note --><B <3>c</B>"},
@@ -172,6 +178,78 @@ TEST(HtmlTree, FragmentsReplaceContent) {
   EXPECT_EQ(OuterHtml(div), "<DIV id=a><B>new</B><P>x</P></DIV>");
   tree.SetInnerText(div, "a<b");
   EXPECT_EQ(OuterHtml(div), "<DIV id=a>a&lt;b</DIV>");
+}
+
+// Markup that starts with an element of the context's own kind: the implied end tag would
+// close the context itself, which a fragment never does.
+TEST(HtmlTree, FragmentKeepsItsContextOpen) {
+  struct Case {
+    const char* context;
+    const char* markup;
+    const char* outer;
+  };
+  const Case cases[] = {
+      {"h1", "<h2>a</h2>b<h3>c", "<H1><H2>a</H2>b<H3>c</H3></H1>"},
+      {"option", "<option>a<option>b", "<OPTION><OPTION>a</OPTION><OPTION>b</OPTION></OPTION>"},
+      {"optgroup", "<optgroup><option>a</optgroup>b", "<OPTGROUP><OPTGROUP><OPTION>a</OPTION></OPTGROUP>b</OPTGROUP>"},
+  };
+  for (const Case& c : cases) {
+    Tree tree;
+    ParseDocument(tree, Text("<select><") + c.context + "></select>");
+    Node* context = FindElement(tree.Root(), [&](Node* n) { return n->Is(c.context); });
+    ASSERT_NE(context, nullptr) << c.context;
+    tree.SetInnerHtml(context, c.markup);
+    EXPECT_EQ(OuterHtml(context), c.outer) << c.context;
+    // outerHTML parses in a holder named after the parent.
+    ASSERT_FALSE(context->children.empty());
+    Node* first = context->children.front();
+    ASSERT_TRUE(tree.ReplaceNode(first, c.markup, false)) << c.context;
+    EXPECT_EQ(first->parent, nullptr);
+    for (const Node* child : context->children) EXPECT_EQ(child->parent, context);
+  }
+}
+
+TEST(HtmlTree, NamesKeepTheirGbkCharacters) {
+  // 0x81 0x41 is one character; folding its trail byte would make it 0x81 0x61, another one.
+  Tree tree;
+  ParseDocument(tree, "<a\x81\x41" "b X\x81\x41Y=1>t</a\x81\x41" "b>");
+  Node* element = FindElement(tree.Root(), [](Node* n) { return n->name == "a\x81\x41" "b"; });
+  ASSERT_NE(element, nullptr);
+  ASSERT_EQ(element->attributes.size(), 1u);
+  EXPECT_EQ(element->attributes[0].name, "x\x81\x41y");
+  EXPECT_EQ(OuterHtml(element), "<A\x81\x41" "B x\x81\x41y=1>t</A\x81\x41" "B>");
+  EXPECT_EQ(AsciiUpper("a\x81\x61"), "A\x81\x61");
+  EXPECT_EQ(AsciiLower("A\x81\x41"), "a\x81\x41");
+}
+
+TEST(HtmlTree, PageReadsBackAsTheSameTree) {
+  const Text page =
+      "<!DOCTYPE html><!DOCTYPE second>\n<p a/=b c/==d>x<p e=\"1\" =f>y<plaintext>rest </plaintext><b>";
+  const Text expected =
+      "<!DOCTYPE html><!DOCTYPE second><HTML><HEAD></HEAD><BODY><P a /=b c /==d>x</P><P e=1 =f>y</P>"
+      "<PLAINTEXT>rest </plaintext><b>";
+  Tree tree;
+  ParseDocument(tree, page);
+  ASSERT_EQ(tree.Root()->children.size(), 3u);
+  EXPECT_EQ(tree.Root()->children[0]->data, "DOCTYPE html");
+  EXPECT_EQ(tree.Root()->children[1]->data, "DOCTYPE second");
+  Node* p = FindElement(tree.Root(), [](Node* n) { return n->Is("p"); });
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(p->attributes.size(), 4u);
+  EXPECT_EQ(p->attributes[1].name, "=b");
+  EXPECT_FALSE(p->attributes[0].hasValue);
+  EXPECT_EQ(p->attributes[3].name, "=");
+  EXPECT_EQ(p->attributes[3].value, "d");
+  Text html = OuterHtml(tree.Root());
+  EXPECT_EQ(html, expected);
+  // Each reading of the markup gives the same tree, so the same markup again.
+  for (int trip = 0; trip < 3; ++trip) {
+    Tree again;
+    ParseDocument(again, html);
+    Text next = OuterHtml(again.Root());
+    EXPECT_EQ(next, html) << "round trip " << trip;
+    html = next;
+  }
 }
 
 TEST(HtmlTree, ImageDocument) {

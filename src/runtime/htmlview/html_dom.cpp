@@ -1111,35 +1111,6 @@ HRESULT Click(Document* document, Node* node) {
   return S_OK;
 }
 
-// Replaces node with what markup parses to in its parent's place.
-HRESULT ReplaceNode(Tree& tree, Node* node, const Text& markup, bool asText) {
-  Node* parent = node->parent;
-  if (!parent || !parent->IsElement() || node == tree.Body()) return E_FAIL;
-  std::vector<Node*> replacement;
-  if (asText) {
-    if (!markup.empty()) {
-      Node* text = tree.NewNode(NodeKind::TextNode);
-      text->data = markup;
-      replacement.push_back(text);
-    }
-  } else {
-    Node* holder = tree.NewNode(NodeKind::Element, parent->name);
-    tree.SetInnerHtml(holder, markup);
-    replacement = holder->children;
-    Tree::RemoveChildren(holder);
-  }
-  auto& siblings = parent->children;
-  auto at = std::find(siblings.begin(), siblings.end(), node);
-  if (at == siblings.end()) return E_FAIL;
-  size_t index = size_t(at - siblings.begin());
-  siblings.erase(at);
-  node->parent = nullptr;
-  for (Node* n : replacement) n->parent = parent;
-  siblings.insert(siblings.begin() + long(index), replacement.begin(), replacement.end());
-  tree.Changed();
-  return S_OK;
-}
-
 HRESULT Document::Get(DISPID id, const Args& args, VARIANT* result) {
   Tree& tree = *tree_;
   switch (id) {
@@ -1526,7 +1497,7 @@ HRESULT Element::Put(DISPID id, const VARIANT& value) {
     case kOuterHtml:
     case kOuterText:
       if (!Args::ToText(&value, text)) return DISP_E_TYPEMISMATCH;
-      return ReplaceNode(tree, node, text, id == kOuterText);
+      return tree.ReplaceNode(node, text, id == kOuterText) ? S_OK : E_FAIL;
     case kSelectedIndex: {
       if (!node->Is("select")) return DISP_E_MEMBERNOTFOUND;
       long index = -1;

@@ -1,10 +1,18 @@
 #include "runtime/htmlview/html_tree.h"
 
+// The tree builds natively too (sanitizers, fuzzing): only the code point to GBK conversion
+// differs by platform.
+#ifdef _WIN32
 #include <windows.h>
+#else
+#include <iconv.h>
+#endif
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace htmltree {
 namespace {
@@ -30,6 +38,7 @@ enum TagFlag : unsigned {
   kBlock = 1u << 6,              // rendered text breaks around it
   kHidden = 1u << 7,             // not part of the rendered text
   kKeepsWhiteSpace = 1u << 8,
+  kEndTagBarrier = 1u << 9,      // an end tag of another kind does not close what is open above it
 };
 
 // Each tag's categories, looked up once per tag rather than list by list.
@@ -58,6 +67,7 @@ unsigned TagFlags(const Text& name) {
     add(kHidden, {"head", "script", "style", "title", "noscript", "template", "meta", "link", "iframe", "noembed",
                   "object", "applet"});
     add(kKeepsWhiteSpace, {"pre", "textarea", "xmp", "plaintext", "listing"});
+    add(kEndTagBarrier, {"table", "td", "th"});
     return t;
   }();
   auto it = table.find(name);
@@ -65,11 +75,9 @@ unsigned TagFlags(const Text& name) {
 }
 
 bool IsVoid(const Text& name) { return TagFlags(name) & kVoid; }
-bool IsRawText(const Text& name) { return TagFlags(name) & kRawText; }
 bool IsUnescapedRawText(const Text& name) { return TagFlags(name) & kUnescapedRawText; }
 bool IsHeadElement(const Text& name) { return TagFlags(name) & kHeadElement; }
 bool ClosesParagraph(const Text& name) { return TagFlags(name) & kClosesParagraph; }
-bool IsScopeBoundary(const Text& name) { return TagFlags(name) & kScopeBoundary; }
 bool IsHeading(const Text& name) {
   return name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6';
 }
@@ -88,6 +96,8 @@ void AppendCodePoint(Text& out, unsigned long cp) {
     out += char(cp);
     return;
   }
+  char buffer[8];
+#ifdef _WIN32
   wchar_t wide[2];
   int n = 1;
   if (cp >= 0x10000) {
@@ -98,13 +108,30 @@ void AppendCodePoint(Text& out, unsigned long cp) {
   } else {
     wide[0] = wchar_t(cp);
   }
-  char buffer[8];
   BOOL usedDefault = FALSE;
   int len = WideCharToMultiByte(936, 0, wide, n, buffer, sizeof buffer, nullptr, &usedDefault);
   if (len <= 0 || usedDefault) {
     out += '?';
     return;
   }
+#else
+  thread_local iconv_t toGbk = iconv_open("CP936", "UTF-32LE");
+  uint32_t wide = uint32_t(cp);
+  char* in = reinterpret_cast<char*>(&wide);
+  size_t inLeft = sizeof wide;
+  char* to = buffer;
+  size_t toLeft = sizeof buffer;
+  if (toGbk == iconv_t(-1)) {
+    out += '?';
+    return;
+  }
+  iconv(toGbk, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(toGbk, &in, &inLeft, &to, &toLeft) == size_t(-1) || inLeft != 0) {
+    out += '?';
+    return;
+  }
+  size_t len = size_t(to - buffer);
+#endif
   out.append(buffer, size_t(len));
 }
 
@@ -194,6 +221,57 @@ struct Token {
   Text name;
   Text data;
   std::vector<Attribute> attributes;
+};
+
+// The attribute names of one tag, as positions in its attribute list: open addressing over
+// (hash, position) pairs, so names are neither copied nor allocated one by one.
+class NameSet {
+ public:
+  // Whether name is none of attributes' names; when so, it is taken in as the name of the
+  // attribute about to be appended (at attributes.size()).
+  bool Insert(const std::vector<Attribute>& attributes, const Text& name) {
+    if (slots_.empty())
+      for (size_t i = 0; i < attributes.size(); ++i) Place(Hash(attributes[i].name), uint32_t(i));
+    uint32_t hash = Hash(name);
+    size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask; slots_[i].position != kEmpty; i = (i + 1) & mask)
+      if (slots_[i].hash == hash && attributes[slots_[i].position].name == name) return false;
+    Place(hash, uint32_t(attributes.size()));
+    return true;
+  }
+
+ private:
+  static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+  struct Slot {
+    uint32_t hash;
+    uint32_t position;
+  };
+
+  static uint32_t Hash(const Text& name) {
+    uint32_t h = 2166136261u;  // FNV-1a
+    for (unsigned char c : name) h = (h ^ c) * 16777619u;
+    return h;
+  }
+
+  void Place(uint32_t hash, uint32_t position) {
+    if ((count_ + 1) * 2 > slots_.size()) Grow();
+    size_t mask = slots_.size() - 1;
+    size_t i = hash & mask;
+    while (slots_[i].position != kEmpty) i = (i + 1) & mask;
+    slots_[i] = {hash, position};
+    ++count_;
+  }
+
+  void Grow() {
+    std::vector<Slot> old(slots_.empty() ? 32 : slots_.size() * 2, Slot{0, kEmpty});
+    old.swap(slots_);
+    count_ = 0;
+    for (const Slot& slot : old)
+      if (slot.position != kEmpty) Place(slot.hash, slot.position);
+  }
+
+  std::vector<Slot> slots_;
+  size_t count_ = 0;
 };
 
 class Tokenizer {
@@ -337,6 +415,7 @@ class Tokenizer {
     while (q < end_ && !IsSpace(*q) && *q != '/' && *q != '>') ++q;
     token.kind = Token::StartTag;
     token.name = AsciiLower(Text(nameStart, q));
+    NameSet seen;
     while (q < end_) {
       while (q < end_ && (IsSpace(*q) || *q == '/')) ++q;
       if (q >= end_) break;
@@ -369,30 +448,45 @@ class Tokenizer {
       } else {
         attribute.hasValue = false;
       }
-      bool duplicate = false;
-      for (const Attribute& a : token.attributes) duplicate = duplicate || a.name == attribute.name;
-      if (!duplicate) token.attributes.push_back(std::move(attribute));
+      if (IsNewName(token.attributes, seen, attribute.name)) token.attributes.push_back(std::move(attribute));
     }
     p_ = q;
+  }
+
+  // A repeated attribute keeps its first value. A tag's few names are compared directly; past
+  // those, a hash set of the names so far keeps a tag with a million names linear.
+  static bool IsNewName(const std::vector<Attribute>& attributes, NameSet& seen, const Text& name) {
+    constexpr size_t kDirect = 8;
+    if (attributes.size() < kDirect) {
+      for (const Attribute& a : attributes)
+        if (a.name == name) return false;
+      return true;
+    }
+    return seen.Insert(attributes, name);
   }
 
   const char* p_;
   const char* end_;
 };
 
+// The open elements are a stack whose bottom (the HTML element, or a fragment's context) is
+// never popped. Every rule that looks for an open element asks where elements of that name
+// are open and where the nearest boundary is, so no tag walks the whole stack.
 class TreeBuilder {
  public:
   TreeBuilder(Tree& tree, Node* context) : tree_(tree) {
     if (context) {  // fragment: everything goes into context
-      stack_.push_back(context);
+      Push(context);
       bodyMode_ = true;
       fragment_ = true;
       return;
     }
     html_ = tree_.DocumentElement();
     head_ = tree_.Head();
-    stack_.push_back(html_);
-    stack_.push_back(head_);
+    Push(html_);
+    Push(head_);
+    auto& top = tree_.Root()->children;
+    doctypeAt_ = size_t(std::find(top.begin(), top.end(), html_) - top.begin());
   }
 
   void Run(const char* data, size_t size) {
@@ -422,23 +516,67 @@ class TreeBuilder {
   }
 
  private:
-  Node* Current() const { return stack_.back(); }
+  struct Open {
+    Node* node;
+    std::vector<uint32_t>* positions;  // where elements of this name are open
+    unsigned flags;
+  };
+
+  Node* Current() const { return stack_.back().node; }
+
+  void Push(Node* node) {
+    uint32_t at = uint32_t(stack_.size());
+    std::vector<uint32_t>& positions = open_[node->name];
+    positions.push_back(at);
+    unsigned flags = TagFlags(node->name);
+    if (flags & kScopeBoundary) boundaries_.push_back(at);
+    if (flags & kEndTagBarrier) barriers_.push_back(at);
+    stack_.push_back({node, &positions, flags});
+  }
+
+  // Pops until depth elements are open, never the bottom one.
+  void PopTo(size_t depth) {
+    if (depth < 1) depth = 1;
+    while (stack_.size() > depth) {
+      const Open& top = stack_.back();
+      top.positions->pop_back();
+      if (top.flags & kScopeBoundary) boundaries_.pop_back();
+      if (top.flags & kEndTagBarrier) barriers_.pop_back();
+      stack_.pop_back();
+    }
+  }
+
+  // Pops the current element when match takes its name and it is not the bottom one.
+  void PopCurrentIf(bool (*match)(const Text&)) {
+    if (stack_.size() > 1 && match(Current()->name)) PopTo(stack_.size() - 1);
+  }
+
+  // Stack position of the innermost open element named name, above the bottom; 0 when none.
+  size_t Innermost(const Text& name) const {
+    auto it = open_.find(name);
+    if (it == open_.end() || it->second.empty()) return 0;
+    return it->second.back();
+  }
 
   void EnterBody() {
     if (bodyMode_) return;
     bodyMode_ = true;
-    while (stack_.size() > 1) stack_.pop_back();
+    PopTo(1);
     Node* body = tree_.Body();
     if (!body) {
       body = tree_.NewNode(NodeKind::Element, "body");
       Tree::AppendChild(html_, body);
     }
-    stack_.push_back(body);
+    Push(body);
   }
 
   void MergeAttributes(Node* node, const std::vector<Attribute>& attributes) {
+    // Names the node has, kept across tags: a page may repeat BODY with new attributes.
+    std::unordered_set<Text>& names = merged_[node];
+    if (names.empty())
+      for (const Attribute& a : node->attributes) names.insert(a.name);
     for (const Attribute& a : attributes)
-      if (!node->FindAttribute(a.name)) node->attributes.push_back(a);
+      if (names.insert(a.name).second) node->attributes.push_back(a);
   }
 
   void AppendText(const Text& text) {
@@ -453,36 +591,36 @@ class TreeBuilder {
     Tree::AppendChild(parent, node);
   }
 
-  // Pops up to and including the innermost open element named name, when one is open below
-  // the nearest scope boundary; returns whether it was.
+  // Pops up to and including the innermost open element named one of names, when one is open
+  // above the nearest scope boundary (or one of boundaries); returns whether it was.
   bool CloseIfOpen(std::initializer_list<const char*> names,
                    std::initializer_list<const char*> boundaries) {
-    for (size_t i = stack_.size(); i-- > 1;) {
-      const Text& n = stack_[i]->name;
-      if (InList(n, names)) {
-        stack_.resize(i);
-        return true;
-      }
-      if (InList(n, boundaries) || IsScopeBoundary(n)) return false;
-    }
-    return false;
+    size_t target = 0;
+    for (const char* n : names) target = std::max(target, Innermost(n));
+    if (target == 0) return false;
+    size_t boundary = boundaries_.empty() ? 0 : boundaries_.back();
+    for (const char* b : boundaries) boundary = std::max(boundary, Innermost(b));
+    if (boundary > target) return false;  // the same position is the element itself: it closes
+    PopTo(target);
+    return true;
   }
 
-  Node* InsertElement(const Text& name, const std::vector<Attribute>& attributes) {
+  Node* InsertElement(const Text& name, std::vector<Attribute> attributes) {
     Node* node = tree_.NewNode(NodeKind::Element, name);
-    node->attributes = attributes;
+    node->attributes = std::move(attributes);
     Tree::AppendChild(Current(), node);
-    if (!IsVoid(name) && int(stack_.size()) < kMaxDepth) stack_.push_back(node);
-    if (IsRawText(name)) {
+    unsigned flags = TagFlags(name);
+    if (flags & kRawText) {  // its content comes as one text node
       pendingRawText_ = true;
       rawTextName_ = name;
       rawTextElement_ = node;
-      if (stack_.back() == node) stack_.pop_back();  // its content comes as one text node
+    } else if (!(flags & kVoid) && stack_.size() < size_t(kMaxDepth)) {
+      Push(node);
     }
     return node;
   }
 
-  void Process(const Token& token) {
+  void Process(Token& token) {
     switch (token.kind) {
       case Token::Characters:
         if (!bodyMode_) {
@@ -503,10 +641,11 @@ class TreeBuilder {
       }
       case Token::DoctypeToken: {
         if (fragment_ || sawContent_) return;
+        // In document order, before the HTML element.
         Node* node = tree_.NewNode(NodeKind::Doctype);
         node->data = token.data;
         Node* root = tree_.Root();
-        root->children.insert(root->children.begin(), node);
+        root->children.insert(root->children.begin() + long(doctypeAt_++), node);
         node->parent = root;
         return;
       }
@@ -523,7 +662,10 @@ class TreeBuilder {
     }
   }
 
-  void StartTag(const Token& token) {
+  static bool IsOption(const Text& name) { return name == "option"; }
+  static bool IsOptgroup(const Text& name) { return name == "optgroup"; }
+
+  void StartTag(Token& token) {
     const Text& name = token.name;
     if (!fragment_) {
       if (name == "html") {
@@ -536,13 +678,13 @@ class TreeBuilder {
           return;
         }
         if (IsHeadElement(name) && !afterHead_) {
-          InsertElement(name, token.attributes);
+          InsertElement(name, std::move(token.attributes));
           return;
         }
         if (name == "body" || name == "frameset") {
           if (!tree_.Body()) {
             Node* body = tree_.NewNode(NodeKind::Element, name);
-            body->attributes = token.attributes;
+            body->attributes = std::move(token.attributes);
             Tree::AppendChild(html_, body);
           }
           EnterBody();
@@ -554,15 +696,16 @@ class TreeBuilder {
         return;
       }
     }
-    // Implied end tags, much as browsers close them.
+    // Implied end tags, much as browsers close them; none reaches below the bottom element
+    // (a fragment's context stays open whatever the markup starts with).
     if (ClosesParagraph(name)) CloseIfOpen({"p"}, {});
     if (name == "li") CloseIfOpen({"li"}, {"ul", "ol"});
     if (name == "dt" || name == "dd") CloseIfOpen({"dt", "dd"}, {"dl"});
     if (name == "option" || name == "optgroup") {
-      if (Current()->name == "option") stack_.pop_back();
-      if (name == "optgroup" && Current()->name == "optgroup") stack_.pop_back();
+      PopCurrentIf(IsOption);
+      if (name == "optgroup") PopCurrentIf(IsOptgroup);
     }
-    if (IsHeading(name) && IsHeading(Current()->name)) stack_.pop_back();
+    if (IsHeading(name)) PopCurrentIf(IsHeading);
     if (name == "a") CloseIfOpen({"a"}, {});
     if (name == "tr") {
       CloseIfOpen({"tr"}, {"tbody", "thead", "tfoot"});
@@ -575,7 +718,7 @@ class TreeBuilder {
     }
     if (name == "tbody" || name == "thead" || name == "tfoot")
       CloseIfOpen({"tbody", "thead", "tfoot"}, {});
-    InsertElement(name, token.attributes);
+    InsertElement(name, std::move(token.attributes));
   }
 
   void EndTag(const Token& token) {
@@ -583,7 +726,7 @@ class TreeBuilder {
     if (!fragment_ && !bodyMode_) {
       if (name == "head") {
         afterHead_ = true;
-        while (stack_.size() > 1) stack_.pop_back();
+        PopTo(1);
         return;
       }
       if (name == "title" || name == "style" || name == "script") return;
@@ -595,22 +738,25 @@ class TreeBuilder {
       InsertElement("br", {});
       return;
     }
-    for (size_t i = stack_.size(); i-- > 1;) {
-      if (stack_[i]->name == name) {
-        if (fragment_ && i == 0) return;
-        stack_.resize(i);
-        return;
-      }
-      // A table cell or table ends only with its own end tag.
-      if (InList(stack_[i]->name, {"table", "td", "th"}) && !InList(name, {"table", "tbody", "thead", "tfoot", "tr", "td", "th"}))
-        break;
-    }
+    size_t at = Innermost(name);
+    if (at == 0) return;
+    // A table cell or table ends only with its own end tag.
+    bool tablePart = InList(name, {"table", "tbody", "thead", "tfoot", "tr", "td", "th"});
+    if (!tablePart && !barriers_.empty() && barriers_.back() > at) return;
+    PopTo(at);
   }
 
   Tree& tree_;
-  std::vector<Node*> stack_;
+  std::vector<Open> stack_;
+  // Element name -> the stack positions where elements of that name are open, innermost
+  // last; node-based, so the stack's pointers into it stay valid.
+  std::unordered_map<Text, std::vector<uint32_t>> open_;
+  std::vector<uint32_t> boundaries_;  // positions of open scope boundaries
+  std::vector<uint32_t> barriers_;    // positions of open tables and cells
+  std::unordered_map<Node*, std::unordered_set<Text>> merged_;
   Node* html_ = nullptr;
   Node* head_ = nullptr;
+  size_t doctypeAt_ = 0;  // where the next DOCTYPE goes among the document's children
   bool bodyMode_ = false;
   bool afterHead_ = false;
   bool fragment_ = false;
@@ -642,9 +788,12 @@ bool IsBareValue(const Text& value) {
 void AppendStartTag(Text& out, const Node* node) {
   out += '<';
   out += AsciiUpper(node->name);
+  bool afterBareName = false;
   for (const Attribute& a : node->attributes) {
-    out += ' ';
+    // After a name without a value, " =x" would read back as that value: "/" keeps "=x" a name.
+    out += afterBareName && !a.name.empty() && a.name[0] == '=' ? " /" : " ";
     out += a.name;
+    afterBareName = !a.hasValue;
     if (!a.hasValue) continue;
     out += '=';
     if (IsBareValue(a.value)) {
@@ -665,6 +814,9 @@ void Serialise(Text& out, const Node* start, bool withSelf) {
     size_t next;
   };
   std::vector<Frame> stack;
+  // PLAINTEXT's content runs to the end of the page: once it starts, end tags would read back
+  // as more of its text, so none is written.
+  bool inPlaintext = false;
   auto open = [&](const Node* node) -> bool {  // true when its children follow
     switch (node->kind) {
       case NodeKind::TextNode: {
@@ -689,12 +841,13 @@ void Serialise(Text& out, const Node* start, bool withSelf) {
         return true;
       case NodeKind::Element:
         AppendStartTag(out, node);
+        if (node->name == "plaintext") inPlaintext = true;
         return !IsVoid(node->name);
     }
     return false;
   };
   auto close = [&](const Node* node) {
-    if (node->IsElement()) {
+    if (node->IsElement() && !inPlaintext) {
       out += "</";
       out += AsciiUpper(node->name);
       out += '>';
@@ -765,18 +918,9 @@ class TextWriter {
 
 }  // namespace
 
-Text AsciiLower(const Text& text) {
-  Text out = text;
-  for (char& c : out) c = LowerByte(c);
-  return out;
-}
-
-Text AsciiUpper(const Text& text) {
-  Text out = text;
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return out;
-}
+// As the text services fold: a GBK trail byte is never a letter, so names keep their characters.
+Text AsciiLower(const Text& text) { return LowerCase(text); }
+Text AsciiUpper(const Text& text) { return UpperCase(text); }
 
 const Attribute* Node::FindAttribute(const Text& lowerName) const {
   for (const Attribute& a : attributes)
@@ -888,6 +1032,36 @@ void Tree::SetInnerText(Node* parent, const Text& text) {
     AppendChild(parent, node);
   }
   Changed();
+}
+
+bool Tree::ReplaceNode(Node* node, const Text& markup, bool asText) {
+  Node* parent = node->parent;
+  if (!parent || !parent->IsElement() || node == Body()) return false;
+  std::vector<Node*> replacement;
+  if (asText) {
+    if (!markup.empty()) {
+      Node* text = NewNode(NodeKind::TextNode);
+      text->data = markup;
+      replacement.push_back(text);
+    }
+  } else {
+    // Parsed as the parent's content, in a holder of the parent's kind.
+    Node* holder = NewNode(NodeKind::Element, parent->name);
+    TreeBuilder builder(*this, holder);
+    builder.Run(markup.data(), markup.size());
+    replacement = holder->children;
+    RemoveChildren(holder);
+  }
+  auto& siblings = parent->children;
+  auto at = std::find(siblings.begin(), siblings.end(), node);
+  if (at == siblings.end()) return false;
+  size_t index = size_t(at - siblings.begin());
+  siblings.erase(at);
+  node->parent = nullptr;
+  for (Node* n : replacement) n->parent = parent;
+  siblings.insert(siblings.begin() + long(index), replacement.begin(), replacement.end());
+  Changed();
+  return true;
 }
 
 void ParseDocument(Tree& tree, const char* data, size_t size) {

@@ -5,7 +5,8 @@
 // HEAD and a BODY. Nesting is bounded (kMaxDepth) and every walk over the tree (parse,
 // serialise, text, destroy) is iterative, so a hostile page cannot exhaust the stack. Texts are
 // GBK bytes, taken as they arrive; character references are decoded (a code point GBK lacks
-// becomes "?").
+// becomes "?"). No Windows header is needed here, so the tree also builds natively (sanitizer
+// tests, fuzzing).
 #pragma once
 
 #include <cstddef>
@@ -66,6 +67,10 @@ class Tree {
   void SetInnerHtml(Node* parent, const Text& markup);
   // Replaces parent's children with one text node (none for an empty text).
   void SetInnerText(Node* parent, const Text& text);
+  // Puts in node's place what markup parses to as content of node's parent (outerHTML), or
+  // one text node of it when asText (outerText); false when node has no element parent or is
+  // the BODY.
+  bool ReplaceNode(Node* node, const Text& markup, bool asText);
 
   // Every change made through the object model: bumps version and tells the observer (the
   // view showing the tree, so it repaints).
@@ -98,7 +103,8 @@ void BuildImageDocument(Tree& tree, const Text& address, const Text& title);
 void BuildEmbedDocument(Tree& tree, const Text& address, const Text& type);
 
 // Legacy serialisation: upper-case tag names, attributes in source order, a value unquoted only
-// when it is non-empty and made of letters, digits, "-" and "_".
+// when it is non-empty and made of letters, digits, "-" and "_". A parsed page's outerHTML
+// parses back to the same tree.
 Text OuterHtml(const Node* node);
 Text InnerHtml(const Node* node);
 // The rendered text: scripts, styles and the head left out, white space collapsed, line breaks
@@ -129,6 +135,7 @@ Node* FindElement(const Node* root, Match match) {
   return nullptr;
 }
 
+// ASCII letters folded, GBK trail bytes left as they are (as the text services fold).
 Text AsciiLower(const Text& text);
 Text AsciiUpper(const Text& text);
 
