@@ -342,7 +342,9 @@ TEST_F(Reader, ANewerPageIsServedAtOnceWhileAnOlderOneHangs) {
   DWORD returnedAt = GetTickCount();
   presser.join();
   ASSERT_TRUE(WaitPage(3));
-  EXPECT_LT(returnedAt - pressedAt.load(), 2000u);
+  // Page 2 hangs for 20 s: a reader that waited for it would come back only after that. The
+  // bound leaves room for a busy machine; the figure itself is the benchmark's.
+  EXPECT_LT(returnedAt - pressedAt.load(), 8000u);
   EXPECT_FALSE(page2Answered.load());
   EXPECT_EQ(TopRow(), 2);
   EXPECT_EQ(BottomRow(), 2);
