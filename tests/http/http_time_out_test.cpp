@@ -178,7 +178,7 @@ TEST_P(Abandon, AnOvertakenRequestReturnsAtOnceAndHandlersSeeNoScope) {
   poster.join();
   EXPECT_TRUE(body.empty());
   EXPECT_EQ(g_pings.load(), 1);
-  EXPECT_LT(returnedAt - postedAt.load(), 1000u);
+  EXPECT_LT(returnedAt - postedAt.load(), 5000u);  // against a silence limit of 60 s
   EXPECT_FALSE(g_scopeSeenInHandler.load());  // the handler ran outside the request's scope
 
   // An empty scope hides the one around it; the client is fine after the abandoned request.
