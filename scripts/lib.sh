@@ -131,6 +131,17 @@ fw_run_fuzz() {
   local found="$FUZZ_DIR/corpus/$target" crashes="$FUZZ_DIR/crashes/$target" seeds=()
   mkdir -p "$found" "$crashes"
   [ -d "$ROOT/fuzz/corpus/$target" ] && seeds=("$ROOT/fuzz/corpus/$target")
+  # Seeds named by fuzz/corpus/<target>.pages (files of the repository, such as sample-site
+  # pages) are copied in, so the corpus never keeps copies of them.
+  if [ -f "$ROOT/fuzz/corpus/$target.pages" ]; then
+    local listed="$FUZZ_DIR/seeds/$target" page
+    rm -rf "$listed" && mkdir -p "$listed"
+    while read -r page; do
+      case "$page" in ''|'#'*) continue ;; esac
+      cp "$ROOT/$page" "$listed/$(printf '%s' "$page" | tr '/' '_')"
+    done <"$ROOT/fuzz/corpus/$target.pages"
+    seeds+=("$listed")
+  fi
   local dict=()
   [ -f "$ROOT/fuzz/corpus/$target.dict" ] && dict=(-dict="$ROOT/fuzz/corpus/$target.dict")
   fw_log "fuzzing $target for ${seconds}s (log: $FUZZ_DIR/$target.log)"

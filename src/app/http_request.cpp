@@ -137,11 +137,6 @@ struct Exchange {
   // Runs one WinINet call that may block; a handle it returns goes into `slot`. False when
   // the caller has abandoned the request, before or during the call.
   bool Blocking(const std::function<HINTERNET()>& call, int slot = -1, bool isSend = false) {
-    if (!onHelper) {
-      HINTERNET h = call();
-      if (slot >= 0) handles[slot] = h;
-      return true;
-    }
     {
       std::lock_guard<std::mutex> lock(mutex);
       if (abandoned) return false;
@@ -169,8 +164,7 @@ struct Exchange {
     }
   }
   void CloseAll() {
-    std::unique_lock<std::mutex> lock(mutex, std::defer_lock);
-    if (onHelper) lock.lock();
+    std::lock_guard<std::mutex> lock(mutex);
     CloseAllLocked();
   }
 };
@@ -227,8 +221,7 @@ void Perform(Exchange& x) {
   // time-out at all: the UI thread's wait bounds the connect itself).
   SetTimeOuts(request, x.silenceMs);
   {
-    std::unique_lock<std::mutex> lock(x.mutex, std::defer_lock);
-    if (x.onHelper) lock.lock();
+    std::lock_guard<std::mutex> lock(x.mutex);
     x.headersSent = true;
   }
 

@@ -1,5 +1,5 @@
-// The machinery every listing reader shares: generations, gates, the commit window, the
-// deferred request, cover fetching, tile writes and the placeholder rule.
+// The machinery every listing reader shares: generations, gates, commits on the UI thread,
+// the deferred request, cover fetching, tile writes and the placeholder rule.
 #include "app/listing.h"
 
 #include <windows.h>
@@ -55,38 +55,6 @@ void EnterListingLock() {
 
 void LeaveListingLock() { LeaveCriticalSection(&State().section); }
 
-// A message-only window of the UI thread that runs a worker's burst of writes there, so no
-// worker holds the listing lock while it waits for the UI thread.
-constexpr UINT kRunCommit = WM_APP + 0x4C53;
-HWND g_commitWindow = nullptr;
-
-struct CommitJob {
-  Generation generation;
-  const std::function<void()>* writes;
-  bool ran = false;
-};
-
-bool RunCommit(CommitJob& job);
-
-LRESULT CALLBACK CommitWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == kRunCommit) {
-    RunCommit(*reinterpret_cast<CommitJob*>(lParam));
-    return 0;
-  }
-  return DefWindowProcW(window, message, wParam, lParam);
-}
-
-void EnsureCommitWindow() {
-  if (g_commitWindow || !tk::OnUiThread()) return;
-  WNDCLASSW wc = {};
-  wc.lpfnWndProc = CommitWindowProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"FablewickListingCommit";
-  RegisterClassW(&wc);
-  g_commitWindow = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance,
-                                   nullptr);
-}
-
 // Deferred UI-thread request (see Request); touched on the UI thread only.
 int g_uiDepth = 0;
 std::function<void()> g_pending;
@@ -94,7 +62,6 @@ std::function<void()> g_pending;
 }  // namespace
 
 Generation Begin() {
-  EnsureCommitWindow();
   EnterListingLock();
   Generation g = ++g_generation;
   LeaveListingLock();
@@ -111,23 +78,15 @@ Gate::Gate(Generation generation) {
 }
 Gate::~Gate() { LeaveListingLock(); }
 
-namespace {
-bool RunCommit(CommitJob& job) {
-  Gate gate(job.generation);
-  if (gate) (*job.writes)();
-  job.ran = static_cast<bool>(gate);
-  return job.ran;
-}
-}  // namespace
-
+// The writes run on the UI thread, so no worker holds the listing lock while it waits there.
 bool Commit(Generation generation, const std::function<void()>& writes) {
-  CommitJob job{generation, &writes};
-  if (!tk::OnUiThread() && g_commitWindow) {
-    // Runs on the UI thread; fails only when that window is gone (the program is ending).
-    if (!SendMessageW(g_commitWindow, kRunCommit, 0, reinterpret_cast<LPARAM>(&job)) && !job.ran) return false;
-    return job.ran;
-  }
-  return RunCommit(job);
+  bool ran = false;
+  tk::RunOnUiThread([&] {
+    Gate gate(generation);
+    if (gate) writes();
+    ran = static_cast<bool>(gate);
+  });
+  return ran;
 }
 
 Lock::Lock() { EnterListingLock(); }
@@ -135,7 +94,7 @@ Lock::~Lock() { LeaveListingLock(); }
 
 namespace {
 // A listing's fetches on the UI thread are abandoned the moment a newer listing begins.
-void RunOnUiThread(const std::function<void(Generation)>& job, Generation g) {
+void RunUntilOvertaken(const std::function<void(Generation)>& job, Generation g) {
   AbandonWhen scope([g] { return !IsCurrent(g); });
   job(g);
 }
@@ -149,11 +108,11 @@ void Request(std::function<void(Generation)> job) {
   }
   if (g_uiDepth > 0) {
     // The running listing's fetch, now overtaken, returns as soon as this handler does.
-    g_pending = [job = std::move(job), g] { RunOnUiThread(job, g); };
+    g_pending = [job = std::move(job), g] { RunUntilOvertaken(job, g); };
     return;
   }
   ++g_uiDepth;
-  RunOnUiThread(job, g);
+  RunUntilOvertaken(job, g);
   while (g_pending) {
     std::function<void()> next = std::move(g_pending);
     g_pending = nullptr;

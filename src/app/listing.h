@@ -1,5 +1,5 @@
 // What every listing reader of the side panel shares: the newest-listing-wins machinery
-// (generations, gates, the commit window, the deferred request), cover fetching, the tile
+// (generations, gates, commits on the UI thread, the deferred request), cover fetching, the tile
 // writes, ClearCoverTiles and the placeholder rule. The comic and animation readers stand on it.
 #pragma once
 

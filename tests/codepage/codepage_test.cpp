@@ -39,14 +39,14 @@ std::string PixelsOf(GdiplusBitmap& bitmap) {
 }
 
 // The start-up window's heading through the skin's glow text.
-std::string GlowCaption() {
+std::string GlowCaption(const Text& caption) {
   GdiplusBitmap bitmap;
-  RenderGlowText("热门推荐", 35, 1, 0xFFFFFF, 0x808080, 3, 2, bitmap);
+  RenderGlowText(caption, 35, 1, 0xFFFFFF, 0x808080, 3, 2, bitmap);
   return PixelsOf(bitmap);
 }
 
 // A GDI+ string and a GDI text, each drawn from a GBK text with the face "宋体".
-std::string SurfaceTexts() {
+std::string SurfaceTexts(const Text& gdiplusText, const Text& gdiText) {
   GdiplusBitmap bitmap;
   bitmap.Create(240, 80);
   GDI_图形 surface;
@@ -57,7 +57,7 @@ std::string SurfaceTexts() {
   GdiplusSolidBrush brush;
   brush.Create(0xFF000000);
   GdiplusStringFormat format;
-  surface.DrawString("漫画 动画片 更新时间", font, brush, ::RectF{2, 2, 236, 30}, &format);
+  surface.DrawString(gdiplusText, font, brush, ::RectF{2, 2, 236, 30}, &format);
   std::string pixels = PixelsOf(bitmap);
 
   GDI_图形 gdi;
@@ -66,7 +66,7 @@ std::string SurfaceTexts() {
   ReleaseDC(nullptr, screen);
   GDI_字体 face{.height = 16, .weight = 400, .textColor = RGB(0, 0, 0), .faceName = "宋体"};
   GdiRect box{0, 0, 240, 40};
-  gdi.DrawTextGdi(face, RGB(255, 255, 255), "正在读取资料中", box, DT_LEFT | DT_TOP | DT_SINGLELINE);
+  gdi.DrawTextGdi(face, RGB(255, 255, 255), gdiText, box, DT_LEFT | DT_TOP | DT_SINGLELINE);
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 240; ++x) {
       COLORREF c = gdi.GetBufferPixel(x, y);
@@ -77,12 +77,14 @@ std::string SurfaceTexts() {
 
 TEST(CodePage, GbkTextsDrawTheSamePixelsAsUnder936) {
   fixtures::StartGdiplusOnce();
-  std::string pixels = GlowCaption() + SurfaceTexts();
+  std::string pixels = GlowCaption("热门推荐") + SurfaceTexts("漫画 动画片 更新时间", "正在读取资料中");
   ASSERT_FALSE(pixels.empty());
   if (IsReferenceRun()) {
     ASSERT_EQ(GetACP(), 936u) << "the reference run must have the Chinese code page";
-    // The texts came out as glyphs, not as nothing.
-    EXPECT_NE(pixels, std::string(pixels.size(), '\0'));
+    // The texts came out as glyphs: each part differs from the same drawing of a blank text.
+    EXPECT_NE(GlowCaption("热门推荐"), GlowCaption(" "));
+    EXPECT_NE(SurfaceTexts("漫画 动画片 更新时间", " "), SurfaceTexts(" ", " "));
+    EXPECT_NE(SurfaceTexts(" ", "正在读取资料中"), SurfaceTexts(" ", " "));
     std::ofstream out(ReferenceFile(), std::ios::binary | std::ios::trunc);
     out.write(pixels.data(), static_cast<std::streamsize>(pixels.size()));
     ASSERT_TRUE(out.good());

@@ -218,8 +218,8 @@ TEST(HtmlTree, NamesKeepTheirGbkCharacters) {
   ASSERT_EQ(element->attributes.size(), 1u);
   EXPECT_EQ(element->attributes[0].name, "x\x81\x41y");
   EXPECT_EQ(OuterHtml(element), "<A\x81\x41" "B x\x81\x41y=1>t</A\x81\x41" "B>");
-  EXPECT_EQ(AsciiUpper("a\x81\x61"), "A\x81\x61");
-  EXPECT_EQ(AsciiLower("A\x81\x41"), "a\x81\x41");
+  EXPECT_EQ(UpperCase("a\x81\x61"), "A\x81\x61");
+  EXPECT_EQ(LowerCase("A\x81\x41"), "a\x81\x41");
 }
 
 TEST(HtmlTree, PageReadsBackAsTheSameTree) {

@@ -28,7 +28,7 @@ UINT GetObjectMessage() {
 
 bool StartsWithCaseless(const Text& text, const char* prefix) {
   size_t n = strlen(prefix);
-  return text.size() >= n && htmltree::AsciiLower(text.substr(0, n)) == prefix;
+  return text.size() >= n && LowerCase(text.substr(0, n)) == prefix;
 }
 
 struct InternetHandle {
@@ -86,7 +86,7 @@ bool FetchHttp(const Text& url, Bytes& body, Text& finalUrl, Text& contentType, 
   char type[256];
   DWORD typeLength = sizeof type - 1;
   if (HttpQueryInfoA(request.handle, HTTP_QUERY_CONTENT_TYPE, type, &typeLength, nullptr))
-    contentType = htmltree::AsciiLower(Text(type, typeLength));
+    contentType = LowerCase(Text(type, typeLength));
   char buffer[65536];
   DWORD read = 0;
   while (body.size() < kMaxBody && InternetReadFile(request.handle, buffer, sizeof buffer, &read) && read > 0)

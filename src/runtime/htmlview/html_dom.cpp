@@ -526,7 +526,7 @@ class Collection final : public DispatchBase<IDispatch> {
       case kTags: {
         Text tag;
         if (!args.TextAt(0, tag)) return DISP_E_PARAMNOTOPTIONAL;
-        tag = htmltree::AsciiLower(tag);
+        tag = LowerCase(tag);
         std::vector<Node*> matching;
         for (Node* node : nodes_)
           if (node->name == tag) matching.push_back(node);
@@ -574,7 +574,7 @@ Text SchemeOf(const Text& address) {
   if (colon == Text::npos || colon == 0) return Text();
   for (size_t i = 0; i < colon; ++i)
     if (!IsSchemeChar(address[i])) return Text();
-  return htmltree::AsciiLower(address.substr(0, colon));
+  return LowerCase(address.substr(0, colon));
 }
 
 // Removes "." and ".." segments from the path of an absolute address (after its authority).
@@ -654,7 +654,7 @@ Node* FormOwner(Node* node) {
 }
 
 Text InputType(const Node* node) {
-  Text type = htmltree::AsciiLower(node->GetAttribute("type"));
+  Text type = LowerCase(node->GetAttribute("type"));
   return type.empty() ? Text("text") : type;
 }
 
@@ -834,7 +834,7 @@ std::vector<std::pair<Text, Text>> ParseStyle(const Text& style) {
     Text part = style.substr(i, semi == Text::npos ? Text::npos : semi - i);
     size_t colon = part.find(':');
     if (colon != Text::npos) {
-      Text name = htmltree::AsciiLower(Trimmed(part.substr(0, colon)));
+      Text name = LowerCase(Trimmed(part.substr(0, colon)));
       Text value = Trimmed(part.substr(colon + 1));
       if (!name.empty()) out.emplace_back(name, value);
     }
@@ -849,7 +849,7 @@ Text SerialiseStyle(const std::vector<std::pair<Text, Text>>& declarations) {
   Text out;
   for (const auto& [name, value] : declarations) {
     if (!out.empty()) out += "; ";
-    out += htmltree::AsciiUpper(name) + ": " + value;
+    out += UpperCase(name) + ": " + value;
   }
   return out;
 }
@@ -994,7 +994,7 @@ HRESULT SubmitForm(Document* document, Node* form, const Node* submitter = nullp
   if (!form) return E_FAIL;
   Text action = Trimmed(form->GetAttribute("action"));
   Text target = ResolveAddress(document->url(), action);
-  if (htmltree::AsciiLower(Trimmed(form->GetAttribute("method"))) == "post") {
+  if (LowerCase(Trimmed(form->GetAttribute("method"))) == "post") {
     target = target.substr(0, target.find('#'));
     Text fields = FormQuery(form, submitter);
     return RequestNavigation(document, target, &fields) ? S_OK : E_FAIL;
@@ -1096,7 +1096,7 @@ HRESULT Click(Document* document, Node* node) {
     return S_OK;
   }
   if (node->Is("button")) {
-    Text type = htmltree::AsciiLower(node->GetAttribute("type"));
+    Text type = LowerCase(node->GetAttribute("type"));
     if (type.empty() || type == "submit")
       if (Node* form = FormOwner(node)) SubmitForm(document, form, node);
     return S_OK;
@@ -1156,7 +1156,7 @@ HRESULT Document::Get(DISPID id, const Args& args, VARIANT* result) {
     case kGetElementsByTagName: {
       Text tag;
       if (!args.TextAt(0, tag)) return DISP_E_PARAMNOTOPTIONAL;
-      SetObject(result, NewCollection(this, htmltree::ElementsByTagName(tree.Root(), htmltree::AsciiLower(tag))));
+      SetObject(result, NewCollection(this, htmltree::ElementsByTagName(tree.Root(), LowerCase(tag))));
       return S_OK;
     }
     case kGetElementById: {
@@ -1253,7 +1253,7 @@ HRESULT Document::Get(DISPID id, const Args& args, VARIANT* result) {
     case kCreateElement: {
       Text tag;
       if (!args.TextAt(0, tag)) return DISP_E_PARAMNOTOPTIONAL;
-      SetObject(result, NewElement(this, tree.NewNode(NodeKind::Element, htmltree::AsciiLower(tag))));
+      SetObject(result, NewElement(this, tree.NewNode(NodeKind::Element, LowerCase(tag))));
       return S_OK;
     }
   }
@@ -1303,7 +1303,7 @@ HRESULT Element::Get(DISPID id, const Args& args, VARIANT* result) {
   switch (id) {
     case kTagName:
     case kNodeName:
-      SetText(result, htmltree::AsciiUpper(node->name));
+      SetText(result, UpperCase(node->name));
       return S_OK;
     case kNodeType:
       SetInt(result, 1);
@@ -1330,7 +1330,7 @@ HRESULT Element::Get(DISPID id, const Args& args, VARIANT* result) {
     case kGetAttribute: {
       Text name;
       if (!args.TextAt(0, name)) return DISP_E_PARAMNOTOPTIONAL;
-      name = htmltree::AsciiLower(name);
+      name = LowerCase(name);
       if (name == "classname") name = "class";
       const htmltree::Attribute* a = node->FindAttribute(name);
       if (a) SetText(result, a->value);
@@ -1340,7 +1340,7 @@ HRESULT Element::Get(DISPID id, const Args& args, VARIANT* result) {
     case kSetAttribute: {
       Text name, value;
       if (!args.TextAt(0, name) || !args.TextAt(1, value)) return DISP_E_PARAMNOTOPTIONAL;
-      name = htmltree::AsciiLower(name);
+      name = LowerCase(name);
       if (name == "classname") name = "class";
       node->SetAttribute(name, value);
       document_->tree()->Changed();
@@ -1349,7 +1349,7 @@ HRESULT Element::Get(DISPID id, const Args& args, VARIANT* result) {
     case kRemoveAttribute: {
       Text name;
       if (!args.TextAt(0, name)) return DISP_E_PARAMNOTOPTIONAL;
-      bool removed = node->RemoveAttribute(htmltree::AsciiLower(name));
+      bool removed = node->RemoveAttribute(LowerCase(name));
       if (removed) document_->tree()->Changed();
       SetLogical(result, removed);
       return S_OK;
@@ -1374,7 +1374,7 @@ HRESULT Element::Get(DISPID id, const Args& args, VARIANT* result) {
     case kGetElementsByTagName: {
       Text tag;
       if (!args.TextAt(0, tag)) return DISP_E_PARAMNOTOPTIONAL;
-      SetObject(result, NewCollection(document_, htmltree::ElementsByTagName(node, htmltree::AsciiLower(tag))));
+      SetObject(result, NewCollection(document_, htmltree::ElementsByTagName(node, LowerCase(tag))));
       return S_OK;
     }
     case kOwnerDocument:
@@ -1405,7 +1405,7 @@ HRESULT Element::Get(DISPID id, const Args& args, VARIANT* result) {
       // fails; one without a handler has nothing to run and is not cancelled.
       Text event;
       if (!args.TextAt(0, event)) return DISP_E_PARAMNOTOPTIONAL;
-      if (node->FindAttribute(htmltree::AsciiLower(event))) return E_NOTIMPL;
+      if (node->FindAttribute(LowerCase(event))) return E_NOTIMPL;
       SetLogical(result, true);
       return S_OK;
     }

@@ -356,7 +356,7 @@ class Tokenizer {
         const char* stop = gt ? gt : end_;
         Text content(q + 1, stop);
         p_ = gt ? gt + 1 : end_;
-        if (AsciiLower(content.substr(0, 7)) == "doctype") {
+        if (LowerCase(content.substr(0, 7)) == "doctype") {
           token.kind = Token::DoctypeToken;
           token.data = content;
         } else {
@@ -378,7 +378,7 @@ class Tokenizer {
           const char* nameStart = q;
           while (q < end_ && !IsSpace(*q) && *q != '/' && *q != '>') ++q;
           token.kind = Token::EndTag;
-          token.name = AsciiLower(Text(nameStart, q));
+          token.name = LowerCase(Text(nameStart, q));
           const char* gt = static_cast<const char*>(memchr(q, '>', size_t(end_ - q)));
           p_ = gt ? gt + 1 : end_;
           return true;
@@ -414,7 +414,7 @@ class Tokenizer {
     const char* nameStart = q;
     while (q < end_ && !IsSpace(*q) && *q != '/' && *q != '>') ++q;
     token.kind = Token::StartTag;
-    token.name = AsciiLower(Text(nameStart, q));
+    token.name = LowerCase(Text(nameStart, q));
     NameSet seen;
     while (q < end_) {
       while (q < end_ && (IsSpace(*q) || *q == '/')) ++q;
@@ -427,7 +427,7 @@ class Tokenizer {
       ++q;  // the first character may be anything, "=" included
       while (q < end_ && !IsSpace(*q) && *q != '/' && *q != '>' && *q != '=') ++q;
       Attribute attribute;
-      attribute.name = AsciiLower(Text(attrStart, q));
+      attribute.name = LowerCase(Text(attrStart, q));
       const char* r = q;
       while (r < end_ && IsSpace(*r)) ++r;
       if (r < end_ && *r == '=') {
@@ -787,7 +787,7 @@ bool IsBareValue(const Text& value) {
 
 void AppendStartTag(Text& out, const Node* node) {
   out += '<';
-  out += AsciiUpper(node->name);
+  out += UpperCase(node->name);
   bool afterBareName = false;
   for (const Attribute& a : node->attributes) {
     // After a name without a value, " =x" would read back as that value: "/" keeps "=x" a name.
@@ -849,7 +849,7 @@ void Serialise(Text& out, const Node* start, bool withSelf) {
   auto close = [&](const Node* node) {
     if (node->IsElement() && !inPlaintext) {
       out += "</";
-      out += AsciiUpper(node->name);
+      out += UpperCase(node->name);
       out += '>';
     }
   };
@@ -918,9 +918,6 @@ class TextWriter {
 
 }  // namespace
 
-// As the text services fold: a GBK trail byte is never a letter, so names keep their characters.
-Text AsciiLower(const Text& text) { return LowerCase(text); }
-Text AsciiUpper(const Text& text) { return UpperCase(text); }
 
 const Attribute* Node::FindAttribute(const Text& lowerName) const {
   for (const Attribute& a : attributes)

@@ -135,8 +135,4 @@ Node* FindElement(const Node* root, Match match) {
   return nullptr;
 }
 
-// ASCII letters folded, GBK trail bytes left as they are (as the text services fold).
-Text AsciiLower(const Text& text);
-Text AsciiUpper(const Text& text);
-
 }  // namespace htmltree

@@ -40,7 +40,7 @@ void ParseBorder(const Text& border, COLORREF& colour, int& width) {
   int givenWidth = -1;
   while (i < border.size()) {
     size_t end = border.find(' ', i);
-    Text word = htmltree::AsciiLower(border.substr(i, end == Text::npos ? Text::npos : end - i));
+    Text word = LowerCase(border.substr(i, end == Text::npos ? Text::npos : end - i));
     i = end == Text::npos ? border.size() : end + 1;
     if (word.empty()) continue;
     COLORREF c;
@@ -61,7 +61,7 @@ void ParseBorder(const Text& border, COLORREF& colour, int& width) {
 }  // namespace
 
 bool ParseCssColour(const Text& text, COLORREF& colour) {
-  Text t = htmltree::AsciiLower(text);
+  Text t = LowerCase(text);
   while (!t.empty() && t.back() == ' ') t.pop_back();
   size_t start = t.find_first_not_of(' ');
   if (start == Text::npos) return false;
