@@ -361,7 +361,8 @@ void Abandon(const std::shared_ptr<Exchange>& x) {
 Exchange::Outcome WaitForHelper(const std::shared_ptr<Exchange>& x, const AbandonWhen* scope) {
   for (;;) {
     if (WaitForSingleObject(x->done, 0) == WAIT_OBJECT_0) return x->outcome;
-    if (scope && scope->Overtaken()) {
+    // Leaving the program overtakes every fetch, whatever its scope.
+    if ((scope && scope->Overtaken()) || tk::ProgramLeft()) {
       Abandon(x);
       return Exchange::Outcome::Abandoned;
     }
@@ -390,6 +391,11 @@ Bytes HttpRequest(const Text& url, const Text& method, const Text& proxy, Text* 
   Text localRequestHeaders, localResponseHeaders;
   Text& sentHeaders = requestHeaders ? *requestHeaders : localRequestHeaders;
   Text& receivedHeaders = responseHeaders ? *responseHeaders : localResponseHeaders;
+  // Once the program has been left nothing more goes out, on any thread.
+  if (tk::ProgramLeft()) {
+    receivedHeaders.assign(kResponseHeaderRoom, ' ');
+    return Bytes();
+  }
 
   auto x = std::make_shared<Exchange>();
   x->method = method;
@@ -465,6 +471,51 @@ Bytes HttpRequest(const Text& url, const Text& method, const Text& proxy, Text* 
     }
   }
   return std::move(x->result);
+}
+
+namespace {
+
+// One fetch of FetchWhileAnswering, shared by the caller and its thread.
+struct OffThreadFetch {
+  std::function<Bytes()> fetch;
+  Bytes result;
+  HANDLE done = nullptr;
+  ~OffThreadFetch() {
+    if (done) CloseHandle(done);
+  }
+};
+
+void OffThreadFetchEntry(intptr_t argument) {
+  std::unique_ptr<std::shared_ptr<OffThreadFetch>> keep(reinterpret_cast<std::shared_ptr<OffThreadFetch>*>(argument));
+  OffThreadFetch& f = **keep;
+  f.result = f.fetch();
+  SetEvent(f.done);
+}
+
+}  // namespace
+
+Bytes FetchWhileAnswering(std::function<Bytes()> fetch) {
+  if (tk::ProgramLeft()) return Bytes();
+  if (!tk::OnUiThread()) return fetch();
+  auto f = std::make_shared<OffThreadFetch>();
+  f->fetch = std::move(fetch);
+  f->done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  auto* keep = new std::shared_ptr<OffThreadFetch>(f);
+  if (!f->done || !StartThread(OffThreadFetchEntry, reinterpret_cast<intptr_t>(keep))) {
+    delete keep;
+    return f->fetch();
+  }
+  const AbandonWhen* scope = AbandonWhen::Innermost();
+  for (;;) {
+    if (WaitForSingleObject(f->done, 0) == WAIT_OBJECT_0) return std::move(f->result);
+    // Left to end by itself: what it fetches goes nowhere.
+    if ((scope && scope->Overtaken()) || tk::ProgramLeft()) return Bytes();
+    DWORD woke = MsgWaitForMultipleObjects(1, &f->done, FALSE, 100, QS_ALLINPUT);
+    if (woke == WAIT_OBJECT_0 + 1) {
+      ProcessPendingEventsOutsideScopes();
+      GetQueueStatus(QS_ALLINPUT);
+    }
+  }
 }
 
 AbandonWhen::AbandonWhen(std::function<bool()> overtaken) : overtaken_(std::move(overtaken)), outer_(t_innermost) {

@@ -11,7 +11,9 @@
 // On the toolkit's UI thread the blocking WinINet calls run on a helper thread while the UI
 // thread keeps delivering events; on any other thread they run on the caller. A request that
 // gets no byte for the silence limit (30 s), and an address whose port is outside 1-65535,
-// fail like a refused connection (an empty array; a bad port: 255 zero bytes).
+// fail like a refused connection (an empty array; a bad port: 255 zero bytes). Once the
+// program has been left (tk::ProgramLeft) a request sends nothing and one that waits on the
+// UI thread returns at once, both as an abandoned one (an empty array).
 Bytes HttpRequest(const Text& url, const Text& method = Text(), const Text& proxy = Text(),
                   Text* requestHeaders = nullptr, const Bytes& body = Bytes(),
                   Text* responseHeaders = nullptr);
@@ -48,6 +50,13 @@ class AbandonWhen {
 
 // Runs the pending-events hook with no caller's AbandonWhen in effect.
 void ProcessPendingEventsOutsideScopes();
+
+// Runs a blocking fetch (one that makes no toolkit call) on a thread of its own while the UI
+// thread keeps delivering events, as HttpRequest does, and returns its bytes. Gives up at once
+// with an empty array when the innermost AbandonWhen is overtaken or the program has been
+// left; the thread then ends by itself and its bytes go nowhere. Off the UI thread, or when
+// no thread can be had, the fetch runs on the caller.
+Bytes FetchWhileAnswering(std::function<Bytes()> fetch);
 
 // The silence limit in milliseconds (30000); tests shorten it. 0 or less restores it.
 void SetRequestSilenceLimit(int milliseconds);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "app/globals.h"
+#include "app/http_request.h"
 #include "app/settings.h"
 #include "app/windows/busy_strip.h"
 #include "app/windows/side_panel.h"
@@ -21,6 +22,8 @@ namespace {
 
 DigestFunction g_digest = DigestText;
 Text g_executablePath;  // empty: the product's own file
+// The announcement page is being fetched: a tick delivered meanwhile starts no second check.
+bool g_fetching = false;
 
 }  // namespace
 
@@ -40,8 +43,14 @@ void CheckForUpdate() {
   // the rest of the check and closes the strip, which ends this load with the flag cleared.
   if (!tk::IsWindowLoaded(BusyStrip::kId)) tk::LoadWindow(BusyStrip::kId, StartupWindow::kId, true);
   // Back from the modal load: the second tick has done the check.
-  if (g_updateCheckPending != 1) return;
-  Text page = ToText(DownloadBytes(AnnouncementPage));
+  if (g_updateCheckPending != 1 || g_fetching) return;
+  // Fetched off the UI thread: a silent or trickling announcement page must not freeze the
+  // windows (the busy strip among them) while it is read.
+  g_fetching = true;
+  const Text address = AnnouncementPage;
+  Text page = ToText(FetchWhileAnswering([address] { return DownloadBytes(address); }));
+  g_fetching = false;
+  if (tk::ProgramLeft()) return;
   Text marker = UpdateMarker(ReadFileBytes(g_executablePath.empty() ? RunDirectory() + "/Fablewick.exe" : g_executablePath));
   bool found = !marker.empty() && FindText(page, marker) != -1;
   if (tk::IsWindowLoaded(BusyStrip::kId)) tk::DestroyWindow(BusyStrip::kId);

@@ -332,6 +332,7 @@ TEST_F(ProgramTest, ClosingRightAfterStartReleasesWhatTheStartFilled) {
     const UINT_PTR timer = SetTimer(nullptr, 0, 10, CloseStartupWindow);
     ASSERT_NE(timer, 0u);
     SetProgramStepObserver(Record);
+    tk::StartAnew();  // the first round left the program
     RunProgram(StartupWindow::kId);
     SetProgramStepObserver(nullptr);
     EXPECT_FALSE(tk::IsWindowLoaded(StartupWindow::kId));

@@ -4,6 +4,7 @@
 #include "app/globals.h"
 #include "app/hot_titles.h"
 #include "app/http_request.h"
+#include "app/listing.h"
 #include "app/settings.h"
 #include "app/update_check.h"
 #include "app/windows/all_windows.h"
@@ -33,7 +34,11 @@ void OnCreated(int) {
 // Every other window goes first, with its own handler: the pick dialogs have no owner and
 // would outlive the message loop, and the reader they own keeps "1.jpg" and the Left and
 // Right keys until its handler runs.
-void OnDestroying(int) { DestroyOtherAppWindows(kId); }
+// Leaving also overtakes the running listing, so nothing of it is written or fetched.
+void OnDestroying(int) {
+  listing::Begin();
+  DestroyOtherAppWindows(kId);
+}
 
 // Keeps the side panel docked: just right of the hot-titles panel, level with its top.
 void OnMoved(int) {
@@ -57,8 +62,12 @@ void On时钟1Tick(int) {
 
 }  // namespace StartupWindow
 
+// The program is left the moment 确定 is clicked: a listing clicked while the question was up
+// runs inside the box's loop and would otherwise hold the box's answer back until it ends.
 void ConfirmExit() {
-  if (tk::ShowMessageBox("是否退出程序?", true) == 0) tk::DestroyWindow(StartupWindow::kId);
+  tk::ShowMessageBox("是否退出程序?", true, [](int answer) {
+    if (answer == 0) tk::DestroyWindow(StartupWindow::kId);
+  });
 }
 void ConfirmExitCallback() { ConfirmExit(); }
 

@@ -151,6 +151,9 @@ std::map<int, std::unique_ptr<WindowRec>> g_windows;
 std::unordered_map<HWND, Ref> g_byHandle;
 int g_firstWindow = 0;
 bool g_loopEnded = false;
+int g_loopDepth = 0;  // RunMessageLoop calls under way
+// Set when the first window goes while the message loop runs: the program has been left.
+std::atomic<bool> g_left{false};
 MessageBoxHook g_messageBoxHook = nullptr;
 int g_settingSelection = 0;
 
@@ -159,6 +162,7 @@ LRESULT CALLBACK LabelProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK PictureProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK ShapeProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK HostProc(HWND, UINT, WPARAM, LPARAM);
+bool DeliverPostedAnswer(UINT msg, WPARAM wp, LPARAM lp);
 LRESULT CALLBACK EditProc(HWND, UINT, WPARAM, LPARAM);
 
 void RegisterClasses(HINSTANCE instance) {
@@ -322,6 +326,7 @@ void ForgetWindow(int window) {
   if (window == g_firstWindow) {
     g_firstWindow = 0;
     g_loopEnded = true;
+    if (g_loopDepth > 0) g_left = true;
   }
   // Wake any loop waiting in GetMessage so it sees the window gone.
   if (g_host) PostMessageW(g_host, WM_NULL, 0, 0);
@@ -545,6 +550,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (DeliverPostedAnswer(msg, wp, lp)) return 0;
   if (msg == kCallMessage) {
     auto* call = reinterpret_cast<std::function<void()>*>(lp);
     if (call) (*call)();
@@ -718,6 +724,8 @@ const ControlDef* FindControlDef(Ref ref) {
 
 bool LoadWindow(int window, int parent, bool modal) {
   return OnUi([&]() -> bool {
+    // Once the program has been left no window comes back, not even as a new first window.
+    if (g_left) return false;
     EnsureInit();
     if (FindWindowRec(window)) return true;  // a loaded window stays the one window
     auto defIt = g_definitions.find(window);
@@ -1133,9 +1141,83 @@ void SetMessageBoxHook(MessageBoxHook hook) {
   OnUi([&] { g_messageBoxHook = hook; });
 }
 
-int ShowMessageBox(const Text& text, bool okCancel) {
+namespace {
+
+// A message box being shown, and whether its answer has been passed on yet.
+struct MessageBoxCall {
+  std::function<void(int)> answered;
+  HWND box = nullptr;
+  WNDPROC boxProc = nullptr;
+  bool told = false;
+  unsigned serial = 0;  // names the call in a posted answer
+};
+unsigned g_messageBoxSerial = 0;
+std::vector<MessageBoxCall*> g_messageBoxes;  // innermost last; UI thread only
+HHOOK g_messageBoxCbt = nullptr;
+constexpr UINT kAnsweredMessage = WM_APP + 0x71;
+
+void TellAnswer(MessageBoxCall* call, int answer) {
+  if (call->told) return;
+  call->told = true;
+  if (call->answered) call->answered(answer);
+}
+
+// The box's own procedure ends its dialog on OK or Cancel, but its call returns only when
+// its loop regains control: a handler that the box's loop delivered (and that waits for the
+// network meanwhile) would hold the answer back. The answer is passed on as soon as it is
+// given, from the next message the thread delivers.
+LRESULT CALLBACK MessageBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  MessageBoxCall* call = nullptr;
+  for (MessageBoxCall* c : g_messageBoxes)
+    if (c->box == hwnd) call = c;
+  if (!call) return DefWindowProcW(hwnd, msg, wp, lp);
+  LRESULT result = CallWindowProcW(call->boxProc, hwnd, msg, wp, lp);
+  if (msg == WM_COMMAND && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) && call->answered && g_host)
+    PostMessageW(g_host, kAnsweredMessage, LOWORD(wp) == IDOK ? 0 : 1, static_cast<LPARAM>(call->serial));
+  return result;
+}
+
+// Claims the dialog that the innermost unclaimed call shows, when it is activated.
+LRESULT CALLBACK MessageBoxCbtProc(int code, WPARAM wp, LPARAM lp) {
+  if (code == HCBT_ACTIVATE && !g_messageBoxes.empty()) {
+    HWND hwnd = reinterpret_cast<HWND>(wp);
+    MessageBoxCall* call = g_messageBoxes.back();
+    wchar_t name[16] = L"";
+    GetClassNameW(hwnd, name, 16);
+    if (!call->box && wcscmp(name, L"#32770") == 0) {
+      bool known = false;
+      for (MessageBoxCall* c : g_messageBoxes) known = known || c->box == hwnd;
+      if (!known) {
+        call->box = hwnd;
+        call->boxProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(MessageBoxProc)));
+      }
+    }
+  }
+  return CallNextHookEx(g_messageBoxCbt, code, wp, lp);
+}
+
+// Runs a posted answer whose call is still waiting for its box to return.
+bool DeliverPostedAnswer(UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg != kAnsweredMessage) return false;
+  // An answer whose call has returned meanwhile finds no call: it was passed on there.
+  for (MessageBoxCall* c : g_messageBoxes)
+    if (c->serial == static_cast<unsigned>(lp)) {
+      TellAnswer(c, static_cast<int>(wp));
+      break;
+    }
+  return true;
+}
+
+}  // namespace
+
+int ShowMessageBox(const Text& text, bool okCancel, const std::function<void(int)>& answered) {
   return OnUi([&] {
-    if (g_messageBoxHook) return g_messageBoxHook(text, okCancel);
+    if (g_messageBoxHook) {
+      int answer = g_messageBoxHook(text, okCancel);
+      if (answered) answered(answer);
+      return answer;
+    }
     // The toolkit's default title: the program's own name.
     wchar_t path[MAX_PATH] = L"";
     GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -1147,8 +1229,22 @@ int ShowMessageBox(const Text& text, bool okCancel) {
     HWND owner = GetActiveWindow();
     if (owner && RefOf(owner).window == 0) owner = nullptr;
     std::wstring body = Widen(text);
-    int answer = MessageBoxW(owner, body.c_str(), title.c_str(), okCancel ? MB_OKCANCEL : MB_OK);
-    return answer == IDOK ? 0 : 1;
+    MessageBoxCall call;
+    call.answered = answered;
+    call.serial = ++g_messageBoxSerial;
+    g_messageBoxes.push_back(&call);
+    if (!g_messageBoxCbt) g_messageBoxCbt = SetWindowsHookExW(WH_CBT, MessageBoxCbtProc, nullptr, GetCurrentThreadId());
+    int result = MessageBoxW(owner, body.c_str(), title.c_str(), okCancel ? MB_OKCANCEL : MB_OK);
+    g_messageBoxes.pop_back();
+    if (call.box && call.boxProc && IsWindow(call.box))
+      SetWindowLongPtrW(call.box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(call.boxProc));
+    if (g_messageBoxes.empty() && g_messageBoxCbt) {
+      UnhookWindowsHookEx(g_messageBoxCbt);
+      g_messageBoxCbt = nullptr;
+    }
+    int answer = result == IDOK ? 0 : 1;
+    TellAnswer(&call, answer);
+    return answer;
   });
 }
 
@@ -1191,6 +1287,8 @@ void NavigateWebView(Ref view, const Text& address) { SetProperty(view, kAddress
 void RunMessageLoop() {
   OnUi([] {
     EnsureInit();
+    if (g_left) return;
+    ++g_loopDepth;
     MSG msg;
     while (g_firstWindow != 0 && !g_loopEnded) {
       BOOL got = GetMessageW(&msg, nullptr, 0, 0);
@@ -1198,7 +1296,13 @@ void RunMessageLoop() {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
+    --g_loopDepth;
   });
 }
+
+bool ProgramLeft() { return g_left.load(); }
+
+// Touches nothing else: a test program that never shows a window keeps no UI thread.
+void StartAnew() { g_left = false; }
 
 }  // namespace tk

@@ -133,7 +133,8 @@ const WindowDef* FindWindowDef(int window);
 bool LoadWindow(int window, int parent = 0, bool modal = false);
 bool IsWindowLoaded(int window);
 // Runs the about-to-be-destroyed handler, then destroys the window. Destroying the first
-// window (the one loaded while no other was) ends RunMessageLoop.
+// window (the one loaded while no other was) ends RunMessageLoop; destroyed while the loop
+// runs, it ends the program (see ProgramLeft).
 void DestroyWindow(int window);
 
 Value GetProperty(Ref ref, int index);
@@ -165,8 +166,11 @@ void AppendListItem(Ref combo, const Text& text);
 void InsertListItem(Ref combo, int index, const Text& text);
 void ClearListItems(Ref combo);
 
-// A modal message box with the toolkit's default title: 0 when OK, 1 otherwise.
-int ShowMessageBox(const Text& text, bool okCancel = false);
+// A modal message box with the toolkit's default title: 0 when OK, 1 otherwise. `answered`
+// gets the same answer once, as soon as the box is answered: before the call returns when a
+// handler that the box's loop delivered is still running (the call itself returns only once
+// that handler has).
+int ShowMessageBox(const Text& text, bool okCancel = false, const std::function<void(int)>& answered = nullptr);
 // Tests answer message boxes through this seam; nullptr restores the real box.
 using MessageBoxHook = int (*)(const Text& text, bool okCancel);
 void SetMessageBoxHook(MessageBoxHook hook);
@@ -187,6 +191,12 @@ void EnableVisualStyle();
 void NavigateWebView(Ref view, const Text& address);
 // Runs until the first window is destroyed (returns at once when none is loaded).
 void RunMessageLoop();
+// True from the moment the first window goes while RunMessageLoop runs: the program has been
+// left. From then on LoadWindow loads nothing and answers false, RunMessageLoop returns at
+// once, and whatever waits for the network on the UI thread is to give up. Any thread.
+bool ProgramLeft();
+// Forgets that the program was left, so a test program can run another program lifetime.
+void StartAnew();
 
 // Facts for tests and diagnostics.
 bool OnUiThread();
