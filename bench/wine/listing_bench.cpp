@@ -2,7 +2,9 @@
 // reader beside the time of fetching the same pages and covers alone with HttpRequest.
 // Prints "listing <reader> wall_ms=<median>" and "listing <reader> fetch_ms=<median>", and
 // "listing <reader> overtaken_ms=<median>": from a click that overtakes a listing whose site
-// never answers to the newer listing's first request reaching its site.
+// never answers to the newer listing's first request reaching its site; and
+// "listing exit_ms=<median>": from the start-up window's destruction while a letter's site
+// never answers to the end of the message loop (goal: under 100 ms).
 #include <windows.h>
 
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include "app/windows/all_windows.h"
 #include "app/windows/busy_strip.h"
 #include "app/windows/side_panel.h"
+#include "app/windows/startup_window.h"
 #include "helpers/sample_site.h"
 #include "helpers/http_server.h"
 #include "helpers/test_env.h"
@@ -167,6 +170,46 @@ void MeasureOvertaken(const Overtaking& o, HttpTestServer& silent) {
   std::fflush(stdout);
 }
 
+// Leaving while a letter's site never answers: from the start-up window's destruction, inside
+// the letter's fetch, to the end of the message loop.
+void MeasureExit(HttpTestServer& silent) {
+  std::vector<double> delays;
+  for (int i = 0; i < kRuns + 1; ++i) {
+    tk::StartAnew();
+    if (!tk::LoadWindow(StartupWindow::kId)) break;
+    tk::SetProperty(StartupWindow::At(StartupWindow::时钟1), tk::kCaption, 0);  // no update check
+    PumpUntil(Idle);
+    double destroyed = -1;
+    g_jobs[0] = [&] {
+      ComicSiteRoot = silent.Root();
+      tk::SetProperty(SidePanel::At(SidePanel::动漫组合框), tk::kSelection, 0);
+      g_sitePage = 1;
+      g_itemCursor = 1;
+      LoadComicLetterPage("A", 1);
+    };
+    g_jobs[1] = [&] {
+      destroyed = NowMs();
+      tk::DestroyWindow(StartupWindow::kId);
+    };
+    int connections = silent.ConnectionCount();
+    PostMessageW(JobWindow(), kRunJob, 0, 0);
+    std::thread closer([&] {
+      DWORD t0 = GetTickCount();
+      while (silent.ConnectionCount() == connections && GetTickCount() - t0 < 10000) Sleep(1);
+      Sleep(20);  // the letter now waits in its fetch
+      PostMessageW(JobWindow(), kRunJob, 1, 0);
+    });
+    tk::RunMessageLoop();
+    double ended = NowMs();
+    closer.join();
+    if (i > 0 && destroyed >= 0) delays.push_back(ended - destroyed);
+  }
+  tk::StartAnew();
+  ComicSiteRoot = SampleSite::Root(SampleSite::kComic);
+  std::printf("listing exit_ms=%.1f\n", Median(delays));
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main() {
@@ -239,6 +282,8 @@ int main() {
                     }},
                    silent);
   tk::DestroyWindow(SidePanel::kId);
+  PumpUntil(Idle);
+  MeasureExit(silent);
   // The abandoned fetches end when the silent site goes.
   silent.Stop();
   return 0;

@@ -477,7 +477,8 @@ namespace {
 
 // One fetch of FetchWhileAnswering, shared by the caller and its thread.
 struct OffThreadFetch {
-  std::function<Bytes()> fetch;
+  std::function<Bytes(std::atomic<bool>&)> fetch;
+  std::atomic<bool> begun{false};
   Bytes result;
   HANDLE done = nullptr;
   ~OffThreadFetch() {
@@ -488,28 +489,34 @@ struct OffThreadFetch {
 void OffThreadFetchEntry(intptr_t argument) {
   std::unique_ptr<std::shared_ptr<OffThreadFetch>> keep(reinterpret_cast<std::shared_ptr<OffThreadFetch>*>(argument));
   OffThreadFetch& f = **keep;
-  f.result = f.fetch();
+  f.result = f.fetch(f.begun);
   SetEvent(f.done);
 }
 
 }  // namespace
 
-Bytes FetchWhileAnswering(std::function<Bytes()> fetch) {
+Bytes FetchWhileAnswering(std::function<Bytes(std::atomic<bool>& responseBegun)> fetch) {
   if (tk::ProgramLeft()) return Bytes();
-  if (!tk::OnUiThread()) return fetch();
+  std::atomic<bool> unused{false};
+  if (!tk::OnUiThread()) return fetch(unused);
   auto f = std::make_shared<OffThreadFetch>();
   f->fetch = std::move(fetch);
   f->done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   auto* keep = new std::shared_ptr<OffThreadFetch>(f);
   if (!f->done || !StartThread(OffThreadFetchEntry, reinterpret_cast<intptr_t>(keep))) {
     delete keep;
-    return f->fetch();
+    return f->fetch(unused);
   }
   const AbandonWhen* scope = AbandonWhen::Innermost();
+  const DWORD started = GetTickCount();
+  const DWORD limit = static_cast<DWORD>(RequestSilenceLimit());
   for (;;) {
     if (WaitForSingleObject(f->done, 0) == WAIT_OBJECT_0) return std::move(f->result);
-    // Left to end by itself: what it fetches goes nowhere.
+    // Left to end by itself: what it fetches goes nowhere. Until the response has begun the
+    // platform may not bound the wait (the connect, a server that never answers): that
+    // whole wait counts as silence here, as HttpRequest's send does.
     if ((scope && scope->Overtaken()) || tk::ProgramLeft()) return Bytes();
+    if (!f->begun && GetTickCount() - started >= limit) return Bytes();
     DWORD woke = MsgWaitForMultipleObjects(1, &f->done, FALSE, 100, QS_ALLINPUT);
     if (woke == WAIT_OBJECT_0 + 1) {
       ProcessPendingEventsOutsideScopes();

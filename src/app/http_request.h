@@ -1,6 +1,7 @@
 // The program's HTTP client over WinINet, and the text cutting every page reader uses.
 #pragma once
 
+#include <atomic>
 #include <functional>
 
 #include "runtime/text/text.h"
@@ -52,11 +53,13 @@ class AbandonWhen {
 void ProcessPendingEventsOutsideScopes();
 
 // Runs a blocking fetch (one that makes no toolkit call) on a thread of its own while the UI
-// thread keeps delivering events, as HttpRequest does, and returns its bytes. Gives up at once
-// with an empty array when the innermost AbandonWhen is overtaken or the program has been
-// left; the thread then ends by itself and its bytes go nowhere. Off the UI thread, or when
-// no thread can be had, the fetch runs on the caller.
-Bytes FetchWhileAnswering(std::function<Bytes()> fetch);
+// thread keeps delivering events, as HttpRequest does, and returns its bytes. The fetch sets
+// responseBegun once its response's header block is in; until then its wait is bounded by the
+// silence limit. Gives up with an empty array when that limit passes, and at once when the
+// innermost AbandonWhen is overtaken or the program has been left; the thread then ends by
+// itself and its bytes go nowhere. Off the UI thread, or when no thread can be had, the fetch
+// runs on the caller.
+Bytes FetchWhileAnswering(std::function<Bytes(std::atomic<bool>& responseBegun)> fetch);
 
 // The silence limit in milliseconds (30000); tests shorten it. 0 or less restores it.
 void SetRequestSilenceLimit(int milliseconds);

@@ -48,7 +48,7 @@ void CheckForUpdate() {
   // windows (the busy strip among them) while it is read.
   g_fetching = true;
   const Text address = AnnouncementPage;
-  Text page = ToText(FetchWhileAnswering([address] { return DownloadBytes(address); }));
+  Text page = ToText(FetchWhileAnswering([address](std::atomic<bool>& begun) { return DownloadBytes(address, &begun); }));
   g_fetching = false;
   if (tk::ProgramLeft()) return;
   Text marker = UpdateMarker(ReadFileBytes(g_executablePath.empty() ? RunDirectory() + "/Fablewick.exe" : g_executablePath));

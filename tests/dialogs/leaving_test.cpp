@@ -92,6 +92,8 @@ struct LeaveCase {
   bool clickedWhileAsked = false;
 };
 
+void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
+
 class Leaving : public DialogsFixture, public ::testing::WithParamInterface<std::tuple<LeaveCase, Stuck>> {
  protected:
   void TearDown() override {

@@ -15,6 +15,7 @@
 #include "app/windows/busy_strip.h"
 #include "app/windows/side_panel.h"
 #include "app/windows/startup_window.h"
+#include "app/windows/update_dialog.h"
 #include "browse/browse_fixture.h"
 #include "runtime/file/file.h"
 
@@ -174,6 +175,84 @@ TEST_F(Overtaken, ANewerLetterIsNotHeldByASiteThatTrickles) {
   ASSERT_TRUE(ClickAThenB());
   EXPECT_LT(newerRequestedAt.load() - clickedAt.load(), 2000u);
   ExpectOnlyTheNewerListing();
+}
+
+// ---- an announcement page that answers nothing, or trickles ----
+
+BOOL CALLBACK CollectVisible(HWND h, LPARAM windows) {
+  if (IsWindowVisible(h)) reinterpret_cast<std::vector<HWND>*>(windows)->push_back(h);
+  return TRUE;
+}
+
+class SlowAnnouncement : public BrowseFixture {
+ protected:
+  void SetUp() override {
+    BrowseFixture::SetUp();
+    ComicMirrorRoot = site.Root();
+    site.Route("GET", "/", HttpTestServer::Reply{200, "text/html", ComicTodayPage({})});
+    ASSERT_TRUE(announcer.Start(0));
+    AnnouncementPage = announcer.Url("/announce.htm");
+  }
+  void TearDown() override {
+    announcer.Stop();
+    BrowseFixture::TearDown();
+  }
+
+  // Starts the program's first window, whose timer runs the check, and waits for what follows
+  // it while another thread keeps asking the UI thread's visible windows (the busy strip) for
+  // an answer, as the system does. Probes: answered, asked.
+  std::pair<int, int> CheckWhileProbing(const std::function<bool()>& done) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> answered{0}, asked{0};
+    const DWORD ui = tk::UiThreadId();
+    std::thread observer([&] {
+      while (announcer.Requests().empty() && !stop) Sleep(10);
+      while (!stop) {
+        std::vector<HWND> windows;
+        EnumThreadWindows(ui, CollectVisible, reinterpret_cast<LPARAM>(&windows));
+        for (HWND h : windows) {
+          DWORD_PTR result = 0;
+          ++asked;
+          if (SendMessageTimeoutW(h, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &result)) ++answered;
+        }
+        for (int i = 0; i < 30 && !stop; ++i) Sleep(100);
+      }
+    });
+    EXPECT_TRUE(tk::LoadWindow(StartupWindow::kId));
+    bool ended = PumpUntil(done, 90000);
+    stop = true;
+    observer.join();
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(tk::IsWindowLoaded(BusyStrip::kId));
+    return {answered.load(), asked.load()};
+  }
+
+  HttpTestServer announcer;
+};
+
+TEST_F(SlowAnnouncement, ASilentPageFreezesNothingAndOffersTheUpdate) {
+  announcer.Route("GET", "/announce.htm", HttpTestServer::Reply::Hang());
+  auto [answered, asked] = CheckWhileProbing([] { return tk::IsWindowLoaded(UpdateDialog::kId); });
+  // About 30 s of silence, probed every 3 s: the strip answered every time.
+  EXPECT_GE(asked, 5);
+  EXPECT_EQ(answered, asked);
+  EXPECT_FALSE(Visible(StartupWindow::kWindow));
+}
+
+TEST_F(SlowAnnouncement, ATricklingPageIsReadWholeWhileTheWindowsAnswer) {
+  // The marker arrives a byte every half second, for about 45 s.
+  Text marker = UpdateMarker(ReadFileBytes(RunDirectory() + "/Fablewick.exe"));
+  Text body = "<html>" + marker + "</html>";
+  body += Text(90 - std::min<size_t>(90, body.size()), ' ');
+  announcer.Route("GET", "/announce.htm", HttpTestServer::Reply::TrickleBody(500, body));
+  auto [answered, asked] = CheckWhileProbing([] {
+    return Visible(StartupWindow::kWindow) && Visible(SidePanel::kWindow);
+  });
+  EXPECT_GE(asked, 10);
+  EXPECT_EQ(answered, asked);
+  EXPECT_FALSE(tk::IsWindowLoaded(UpdateDialog::kId));
+  EXPECT_EQ(g_updateCheckPending, 0);
+  EXPECT_EQ(announcer.Requests().size(), 1u);  // the ticks delivered meanwhile asked no more
 }
 
 // ---- the today's-updates worker cannot start ----

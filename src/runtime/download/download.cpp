@@ -52,7 +52,9 @@ bool IsWebAddress(const Text& address) {
 
 }  // namespace
 
-Bytes DownloadBytes(const Text& address) {
+Bytes DownloadBytes(const Text& address) { return DownloadBytes(address, nullptr); }
+
+Bytes DownloadBytes(const Text& address, std::atomic<bool>* responseBegun) {
   if (!IsWebAddress(address)) return Bytes();
   InternetHandle session(InternetOpenA(kUserAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
   if (!session.h) return Bytes();
@@ -64,6 +66,9 @@ Bytes DownloadBytes(const Text& address) {
                       INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_COOKIES;
   InternetHandle request(InternetOpenUrlA(session.h, address.c_str(), nullptr, 0, flags, 0));
   if (!request.h) return Bytes();
+  if (responseBegun) *responseBegun = true;
+  // Some platforms take the receive time-out from the request handle only.
+  InternetSetOptionA(request.h, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
   // An error page is not the body that was asked for.
   DWORD status = 0, size = sizeof status;
   if (HttpQueryInfoA(request.h, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr) &&
