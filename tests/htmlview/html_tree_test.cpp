@@ -97,6 +97,36 @@ TEST(HtmlTree, HtmlAndBodyAttributesMerge) {
             "<HTML lang=zh><HEAD></HEAD><BODY bgcolor=\"#fff\" id=b2>x</BODY></HTML>");
 }
 
+// BODY and HTML tags after many comments or DOCTYPEs: their attributes go to the one BODY and
+// the one HTML element, first value kept, as after none.
+TEST(HtmlTree, RepeatedBodyAndHtmlAfterCommentsAndDoctypes) {
+  Text comments, doctypes;
+  for (int i = 0; i < 1000; ++i) {
+    comments += "<!---->";
+    doctypes += "<!doctype x>";
+  }
+  Tree afterComments;
+  ParseDocument(afterComments,
+                "</head>" + comments + "<html a=1><body b=2><body c=3 b=4><html a=5 d=6><body e>x<body c=7>");
+  EXPECT_EQ(OuterHtml(afterComments.Root()),
+            "<HTML a=1 d=6><HEAD></HEAD>" + comments + "<BODY b=2 c=3 e>x</BODY></HTML>");
+  Tree afterDoctypes;
+  ParseDocument(afterDoctypes, doctypes + "<html lang=zh><body id=b><html lang=en dir=ltr><body id=c class=k>y");
+  EXPECT_EQ(OuterHtml(afterDoctypes.Root()),
+            doctypes + "<HTML lang=zh dir=ltr><HEAD></HEAD><BODY id=b class=k>y</BODY></HTML>");
+  // A FRAMESET stands for the BODY: later BODY tags add to it.
+  Tree frameset;
+  ParseDocument(frameset, "</head>" + comments + "<frameset rows=1><body a=1><body rows=2 b>");
+  EXPECT_EQ(OuterHtml(frameset.Root()),
+            "<HTML><HEAD></HEAD>" + comments + "<FRAMESET rows=1 a=1 b></FRAMESET></HTML>");
+  // A BODY that the tree has before the page is written (document.open, then the HTML element's
+  // innerHTML, then document.close): the page's BODY tags go to that one.
+  Tree written;
+  written.SetInnerHtml(written.DocumentElement(), "<head></head><body id=a></body>");
+  ParseDocument(written, "</head>" + comments + "<body id=b>x<body class=c>");
+  EXPECT_EQ(OuterHtml(written.Root()), "<HTML><HEAD></HEAD><BODY id=a class=c>x</BODY>" + comments + "</HTML>");
+}
+
 TEST(HtmlTree, InnerTextCollapsesSpaceAndBreaksBlocks) {
   Tree tree;
   ParseDocument(tree,

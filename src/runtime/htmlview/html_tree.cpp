@@ -562,12 +562,12 @@ class TreeBuilder {
     if (bodyMode_) return;
     bodyMode_ = true;
     PopTo(1);
-    Node* body = tree_.Body();
-    if (!body) {
-      body = tree_.NewNode(NodeKind::Element, "body");
-      Tree::AppendChild(html_, body);
+    body_ = tree_.Body();
+    if (!body_) {
+      body_ = tree_.NewNode(NodeKind::Element, "body");
+      Tree::AppendChild(html_, body_);
     }
-    Push(body);
+    Push(body_);
   }
 
   void MergeAttributes(Node* node, const std::vector<Attribute>& attributes) {
@@ -692,7 +692,7 @@ class TreeBuilder {
         }
         EnterBody();
       } else if (name == "body" || name == "head") {
-        if (name == "body" && tree_.Body()) MergeAttributes(tree_.Body(), token.attributes);
+        if (name == "body" && body_) MergeAttributes(body_, token.attributes);
         return;
       }
     }
@@ -754,8 +754,13 @@ class TreeBuilder {
   std::vector<uint32_t> boundaries_;  // positions of open scope boundaries
   std::vector<uint32_t> barriers_;    // positions of open tables and cells
   std::unordered_map<Node*, std::unordered_set<Text>> merged_;
+  // The document's elements, at hand: finding the BODY again would walk every DOCTYPE and
+  // every comment before it, for each BODY tag of a page. Within a document's parse only the
+  // builder changes the tree, and it never takes these out nor puts another BODY before the one
+  // it entered.
   Node* html_ = nullptr;
   Node* head_ = nullptr;
+  Node* body_ = nullptr;  // set on entering the body
   size_t doctypeAt_ = 0;  // where the next DOCTYPE goes among the document's children
   bool bodyMode_ = false;
   bool afterHead_ = false;
