@@ -1,6 +1,7 @@
 # scripts/bench htmlview: the built-in HTML view's parser, serialisation and text on a 16 MB
-# page, and the parse time of pages made to be hard on the parser, under Wine. Prints medians
-# in milliseconds; an argument gives the page size in MB.
+# page, the parse time of pages made to be hard on the parser, and of pages made against its
+# bookkeeping at 1 and 4 MiB, under Wine. Prints medians in milliseconds; an argument gives the
+# size of the first two kinds in MB.
 fw_install_packages
 fw_configure_and_build bench_htmlview_bench
 fw_prepare_prefix

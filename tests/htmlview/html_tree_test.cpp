@@ -97,6 +97,84 @@ TEST(HtmlTree, HtmlAndBodyAttributesMerge) {
             "<HTML lang=zh><HEAD></HEAD><BODY bgcolor=\"#fff\" id=b2>x</BODY></HTML>");
 }
 
+// Names that the old fixed hash (FNV-1a) put at one table slot, as a page would pick them to
+// crowd the table: repeats among them are still dropped, case folded, the first value kept.
+TEST(HtmlTree, AttributeNamesThatCollideKeepTheirFirstValue) {
+  auto fnv = [](const Text& name) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : name) h = (h ^ c) * 16777619u;
+    return h;
+  };
+  std::vector<Text> names;
+  for (unsigned i = 0; names.size() < 12; ++i) {
+    Text name = "n" + std::to_string(i);
+    if ((fnv(name) & 0xFFF) == (fnv("n0") & 0xFFF)) names.push_back(name);
+  }
+  Text page = "<p";
+  Text expected = "<P";
+  for (size_t i = 0; i < names.size(); ++i) {
+    page += " " + names[i] + "=" + std::to_string(i);
+    expected += " " + names[i] + "=" + std::to_string(i);
+  }
+  page += " " + UpperCase(names[3]) + "=x " + names[0] + " " + names[11] + "=y new=z>t";
+  expected += " new=z>t</P>";
+  EXPECT_EQ(BodyHtml(page), expected);
+}
+
+// Names crowding one part of the table under the key the test sets, past the longest probe the
+// set allows: it moves them to its tree and goes on dropping repeats the same, in one tag as in
+// BODY tags that add to the one BODY.
+TEST(HtmlTree, AttributeNamesPastTheLongestProbe) {
+  SetNameHashKeyForTests(0x01234567u, 0x89abcdefu);
+  std::vector<Text> names;
+  for (unsigned i = 0; names.size() < 200; ++i) {
+    Text name = "a" + std::to_string(i);
+    if ((NameHashForTests(name) & 511) < 8) names.push_back(name);
+  }
+  Text tag = "<p", body = "<body", expected;
+  for (size_t i = 0; i < names.size(); ++i) {
+    tag += " " + names[i] + "=" + std::to_string(i);
+    body += (i % 50 == 0 ? "><body " : " ") + names[i] + "=" + std::to_string(i);
+    expected += " " + names[i] + "=" + std::to_string(i);
+  }
+  Text repeats = " " + names[0] + "=x " + UpperCase(names[100]) + "=y " + names[199] + " last=z>";
+  expected += " last=z>";
+  EXPECT_EQ(BodyHtml(tag + repeats), "<P" + expected + "</P>");
+  Tree tree;
+  ParseDocument(tree, body + repeats + "<body " + names[7] + "=w>x");
+  EXPECT_EQ(OuterHtml(tree.Body()), "<BODY" + expected + "x</BODY>");
+}
+
+// BODY and HTML tags after many comments or DOCTYPEs: their attributes go to the one BODY and
+// the one HTML element, first value kept, as after none.
+TEST(HtmlTree, RepeatedBodyAndHtmlAfterCommentsAndDoctypes) {
+  Text comments, doctypes;
+  for (int i = 0; i < 1000; ++i) {
+    comments += "<!---->";
+    doctypes += "<!doctype x>";
+  }
+  Tree afterComments;
+  ParseDocument(afterComments,
+                "</head>" + comments + "<html a=1><body b=2><body c=3 b=4><html a=5 d=6><body e>x<body c=7>");
+  EXPECT_EQ(OuterHtml(afterComments.Root()),
+            "<HTML a=1 d=6><HEAD></HEAD>" + comments + "<BODY b=2 c=3 e>x</BODY></HTML>");
+  Tree afterDoctypes;
+  ParseDocument(afterDoctypes, doctypes + "<html lang=zh><body id=b><html lang=en dir=ltr><body id=c class=k>y");
+  EXPECT_EQ(OuterHtml(afterDoctypes.Root()),
+            doctypes + "<HTML lang=zh dir=ltr><HEAD></HEAD><BODY id=b class=k>y</BODY></HTML>");
+  // A FRAMESET stands for the BODY: later BODY tags add to it.
+  Tree frameset;
+  ParseDocument(frameset, "</head>" + comments + "<frameset rows=1><body a=1><body rows=2 b>");
+  EXPECT_EQ(OuterHtml(frameset.Root()),
+            "<HTML><HEAD></HEAD>" + comments + "<FRAMESET rows=1 a=1 b></FRAMESET></HTML>");
+  // A BODY that the tree has before the page is written (document.open, then the HTML element's
+  // innerHTML, then document.close): the page's BODY tags go to that one.
+  Tree written;
+  written.SetInnerHtml(written.DocumentElement(), "<head></head><body id=a></body>");
+  ParseDocument(written, "</head>" + comments + "<body id=b>x<body class=c>");
+  EXPECT_EQ(OuterHtml(written.Root()), "<HTML><HEAD></HEAD><BODY id=a class=c>x</BODY>" + comments + "</HTML>");
+}
+
 TEST(HtmlTree, InnerTextCollapsesSpaceAndBreaksBlocks) {
   Tree tree;
   ParseDocument(tree,

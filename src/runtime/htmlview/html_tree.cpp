@@ -9,10 +9,12 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <random>
+#include <set>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace htmltree {
 namespace {
@@ -223,55 +225,139 @@ struct Token {
   std::vector<Attribute> attributes;
 };
 
-// The attribute names of one tag, as positions in its attribute list: open addressing over
-// (hash, position) pairs, so names are neither copied nor allocated one by one.
+// The key of the attribute-name hash: random for each process, so a page cannot know which
+// names crowd one part of a NameSet's table.
+struct NameKey {
+  uint32_t k0, k1;
+};
+
+NameKey& NameHashKey() {
+  static NameKey key = [] {
+    NameKey k{0, 0};
+    try {
+      std::random_device device;
+      k.k0 = device();
+      k.k1 = device();
+    } catch (...) {  // no random source: the clock and where the key lies, unknown to a page
+      uint64_t now = uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+      uint64_t at = uint64_t(reinterpret_cast<uintptr_t>(&k));
+      k.k0 = uint32_t(now) ^ uint32_t(at >> 4);
+      k.k1 = uint32_t(now >> 32) ^ uint32_t(at << 12);
+    }
+    return k;
+  }();
+  return key;
+}
+
+uint32_t Rotl(uint32_t x, int b) { return (x << b) | (x >> (32 - b)); }
+
+// HalfSipHash-1-3 of name under the process's key: a keyed hash made against hash flooding,
+// on 32-bit words, which the Windows build is made of.
+uint32_t NameHash(const Text& name) {
+  const NameKey& key = NameHashKey();
+  uint32_t v0 = key.k0, v1 = key.k1, v2 = 0x6c796765u ^ key.k0, v3 = 0x74656462u ^ key.k1;
+  auto round = [&] {
+    v0 += v1; v1 = Rotl(v1, 5); v1 ^= v0; v0 = Rotl(v0, 16);
+    v2 += v3; v3 = Rotl(v3, 8); v3 ^= v2;
+    v0 += v3; v3 = Rotl(v3, 7); v3 ^= v0;
+    v2 += v1; v1 = Rotl(v1, 13); v1 ^= v2; v2 = Rotl(v2, 16);
+  };
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(name.data());
+  size_t size = name.size(), whole = size & ~size_t(3);
+  for (size_t i = 0; i < whole; i += 4) {
+    uint32_t m = uint32_t(p[i]) | uint32_t(p[i + 1]) << 8 | uint32_t(p[i + 2]) << 16 | uint32_t(p[i + 3]) << 24;
+    v3 ^= m;
+    round();
+    v0 ^= m;
+  }
+  uint32_t last = uint32_t(size) << 24;
+  for (size_t i = whole; i < size; ++i) last |= uint32_t(p[i]) << (8 * (i - whole));
+  v3 ^= last;
+  round();
+  v0 ^= last;
+  v2 ^= 0xff;
+  round();
+  round();
+  round();
+  return v1 ^ v3;
+}
+
+// The attribute names of one tag (or of an element that merges several tags' attributes), as
+// positions in its attribute list: open addressing over (hash, position) pairs, so names are
+// neither copied nor allocated one by one. The hash is keyed (NameHash), so a page cannot aim
+// its names at one part of the table, where each new name would walk one ever longer probe run.
+// Were the key guessed, the cost stays bounded all the same: no probe walks past kMaxRun slots,
+// the set moves its names to a tree ordered by (hash, name) instead, where each costs a
+// logarithmic search. Random names never come near: their longest run is some 50 slots at 4
+// million names.
 class NameSet {
  public:
   // Whether name is none of attributes' names; when so, it is taken in as the name of the
   // attribute about to be appended (at attributes.size()).
   bool Insert(const std::vector<Attribute>& attributes, const Text& name) {
-    if (slots_.empty())
-      for (size_t i = 0; i < attributes.size(); ++i) Place(Hash(attributes[i].name), uint32_t(i));
-    uint32_t hash = Hash(name);
-    size_t mask = slots_.size() - 1;
-    for (size_t i = hash & mask; slots_[i].position != kEmpty; i = (i + 1) & mask)
-      if (slots_[i].hash == hash && attributes[slots_[i].position].name == name) return false;
-    Place(hash, uint32_t(attributes.size()));
-    return true;
+    uint32_t hash = NameHash(name);
+    if (!ordered_) {
+      bool placed = true;
+      if (slots_.empty()) {
+        placed = Grow();
+        for (size_t i = 0; i < attributes.size() && placed; ++i)
+          placed = Place(NameHash(attributes[i].name), uint32_t(i));
+      }
+      if (placed) {
+        size_t mask = slots_.size() - 1;
+        size_t steps = 0;
+        for (size_t i = hash & mask; slots_[i].position != kEmpty && placed; i = (i + 1) & mask) {
+          if (slots_[i].hash == hash && attributes[slots_[i].position].name == name) return false;
+          placed = ++steps <= kMaxRun;
+        }
+        if (placed && Place(hash, uint32_t(attributes.size()))) return true;
+      }
+      Order(attributes);
+    }
+    return orderedNames_.insert({hash, name}).second;
   }
 
  private:
   static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+  static constexpr size_t kMaxRun = 128;
   struct Slot {
     uint32_t hash;
     uint32_t position;
   };
 
-  static uint32_t Hash(const Text& name) {
-    uint32_t h = 2166136261u;  // FNV-1a
-    for (unsigned char c : name) h = (h ^ c) * 16777619u;
-    return h;
-  }
-
-  void Place(uint32_t hash, uint32_t position) {
-    if ((count_ + 1) * 2 > slots_.size()) Grow();
+  // False when the free slot lies past kMaxRun.
+  bool Place(uint32_t hash, uint32_t position) {
+    if ((count_ + 1) * 2 > slots_.size() && !Grow()) return false;
     size_t mask = slots_.size() - 1;
     size_t i = hash & mask;
-    while (slots_[i].position != kEmpty) i = (i + 1) & mask;
+    for (size_t steps = 0; slots_[i].position != kEmpty; i = (i + 1) & mask)
+      if (++steps > kMaxRun) return false;
     slots_[i] = {hash, position};
     ++count_;
+    return true;
   }
 
-  void Grow() {
+  bool Grow() {
     std::vector<Slot> old(slots_.empty() ? 32 : slots_.size() * 2, Slot{0, kEmpty});
     old.swap(slots_);
     count_ = 0;
     for (const Slot& slot : old)
-      if (slot.position != kEmpty) Place(slot.hash, slot.position);
+      if (slot.position != kEmpty && !Place(slot.hash, slot.position)) return false;
+    return true;
+  }
+
+  // From now on the names so far (every one of attributes', each once) are kept in the tree.
+  void Order(const std::vector<Attribute>& attributes) {
+    ordered_ = true;
+    std::vector<Slot>().swap(slots_);
+    count_ = 0;
+    for (const Attribute& a : attributes) orderedNames_.insert({NameHash(a.name), a.name});
   }
 
   std::vector<Slot> slots_;
   size_t count_ = 0;
+  bool ordered_ = false;
+  std::set<std::pair<uint32_t, Text>> orderedNames_;
 };
 
 class Tokenizer {
@@ -454,7 +540,8 @@ class Tokenizer {
   }
 
   // A repeated attribute keeps its first value. A tag's few names are compared directly; past
-  // those, a hash set of the names so far keeps a tag with a million names linear.
+  // those, a NameSet of the names so far keeps a tag with a million names, however chosen,
+  // from walking them for each new one.
   static bool IsNewName(const std::vector<Attribute>& attributes, NameSet& seen, const Text& name) {
     constexpr size_t kDirect = 8;
     if (attributes.size() < kDirect) {
@@ -562,21 +649,19 @@ class TreeBuilder {
     if (bodyMode_) return;
     bodyMode_ = true;
     PopTo(1);
-    Node* body = tree_.Body();
-    if (!body) {
-      body = tree_.NewNode(NodeKind::Element, "body");
-      Tree::AppendChild(html_, body);
+    body_ = tree_.Body();
+    if (!body_) {
+      body_ = tree_.NewNode(NodeKind::Element, "body");
+      Tree::AppendChild(html_, body_);
     }
-    Push(body);
+    Push(body_);
   }
 
   void MergeAttributes(Node* node, const std::vector<Attribute>& attributes) {
     // Names the node has, kept across tags: a page may repeat BODY with new attributes.
-    std::unordered_set<Text>& names = merged_[node];
-    if (names.empty())
-      for (const Attribute& a : node->attributes) names.insert(a.name);
+    NameSet& names = merged_[node];
     for (const Attribute& a : attributes)
-      if (names.insert(a.name).second) node->attributes.push_back(a);
+      if (names.Insert(node->attributes, a.name)) node->attributes.push_back(a);
   }
 
   void AppendText(const Text& text) {
@@ -692,7 +777,7 @@ class TreeBuilder {
         }
         EnterBody();
       } else if (name == "body" || name == "head") {
-        if (name == "body" && tree_.Body()) MergeAttributes(tree_.Body(), token.attributes);
+        if (name == "body" && body_) MergeAttributes(body_, token.attributes);
         return;
       }
     }
@@ -753,9 +838,14 @@ class TreeBuilder {
   std::unordered_map<Text, std::vector<uint32_t>> open_;
   std::vector<uint32_t> boundaries_;  // positions of open scope boundaries
   std::vector<uint32_t> barriers_;    // positions of open tables and cells
-  std::unordered_map<Node*, std::unordered_set<Text>> merged_;
+  std::unordered_map<Node*, NameSet> merged_;
+  // The document's elements, at hand: finding the BODY again would walk every DOCTYPE and
+  // every comment before it, for each BODY tag of a page. Within a document's parse only the
+  // builder changes the tree, and it never takes these out nor puts another BODY before the one
+  // it entered.
   Node* html_ = nullptr;
   Node* head_ = nullptr;
+  Node* body_ = nullptr;  // set on entering the body
   size_t doctypeAt_ = 0;  // where the next DOCTYPE goes among the document's children
   bool bodyMode_ = false;
   bool afterHead_ = false;
@@ -950,6 +1040,9 @@ bool Node::RemoveAttribute(const Text& lowerName) {
   }
   return false;
 }
+
+void SetNameHashKeyForTests(uint32_t k0, uint32_t k1) { NameHashKey() = {k0, k1}; }
+uint32_t NameHashForTests(const Text& name) { return NameHash(name); }
 
 Tree::Tree() {
   root_ = NewNode(NodeKind::Document);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <vector>
 
@@ -112,6 +113,11 @@ Text InnerHtml(const Node* node);
 Text InnerText(const Node* node);
 // The concatenated text of every text node below node.
 Text TextContent(const Node* node);
+
+// For tests: sets the key of the hash that the parser's sets of attribute names use (random for
+// each process otherwise), and gives that hash of a name.
+void SetNameHashKeyForTests(uint32_t k0, uint32_t k1);
+uint32_t NameHashForTests(const Text& name);
 
 // Elements below root (root excluded) in document order; tag "*" or empty for all.
 std::vector<Node*> ElementsByTagName(const Node* root, const Text& lowerTag);
