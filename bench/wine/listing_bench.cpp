@@ -176,6 +176,8 @@ void MeasureExit(HttpTestServer& silent) {
   std::vector<double> delays;
   for (int i = 0; i < kRuns + 1; ++i) {
     tk::StartAnew();
+    // The side panel's own listing reads the sample site; only the letter's site is silent.
+    ComicSiteRoot = SampleSite::Root(SampleSite::kComic);
     if (!tk::LoadWindow(StartupWindow::kId)) break;
     tk::SetProperty(StartupWindow::At(StartupWindow::时钟1), tk::kCaption, 0);  // no update check
     PumpUntil(Idle);
