@@ -17,8 +17,8 @@ Text ComicDetailPath(const Text& id);
 // a date of fewer than three "/" pieces is shown as found.
 Text UpdateDateLabel(const Text& dateText);
 
-// VolumeEntry and ParseVolumeBlock (the volumes of the page's volume block, in page order)
-// come from app/page_cuts.h.
+// VolumeEntry and ParseVolumeBlock (the volumes of the page's volume block, in page order, at
+// most kMaxListEntries) come from app/page_cuts.h.
 // The image folder's number of a volume link: the digits among its last five bytes, with a
 // "0" in front of a single one; empty when there is none.
 Text VolumeNumberOf(const Text& link);

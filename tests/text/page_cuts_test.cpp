@@ -1,6 +1,6 @@
 // The readers' platform-free page cuts: TextBetween against a table and against the old
 // algorithm (which copied the rest of the text on every call), the volume walk against the
-// old walk.
+// old walk, and its bound.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -138,11 +138,44 @@ TEST(PageCutsVolumes, SameAsTheOldWalkOnGeneratedBlocks) {
     const unsigned n = random() % 30;
     for (unsigned i = 0; i < n; ++i) block += pieces[random() % (sizeof pieces / sizeof pieces[0])];
     const std::vector<VolumeEntry> want = OldParseVolumeBlock(block);
-    if (!SameVolumes(ParseVolumeBlock(block), want, want.size())) {
+    const std::vector<VolumeEntry> all = ParseVolumeBlock(block, SIZE_MAX);
+    const size_t limit = random() % 5;
+    const std::vector<VolumeEntry> some = ParseVolumeBlock(block, limit);
+    if (!SameVolumes(all, want, want.size()) || !SameVolumes(some, want, std::min(limit, want.size()))) {
       ++differences;
-      ADD_FAILURE() << "block [" << block << "]";
+      ADD_FAILURE() << "block [" << block << "] limit " << limit;
     }
   }
+}
+
+Text VolumeRow(int k) {
+  return "<li><a href=/comic/99/vol-" + std::to_string(k) + "/ target=_blank>T " + std::to_string(k) + "</a></li>\n";
+}
+
+TEST(PageCutsVolumes, TheWalkStopsAtTheBound) {
+  Text block = "<ul class=\"list\">\n";
+  for (int k = 1; k <= kMaxListEntries + 500; ++k) block += VolumeRow(k);
+  block += "</ul>";
+  std::vector<VolumeEntry> v = ParseVolumeBlock(block);
+  ASSERT_EQ(v.size(), static_cast<size_t>(kMaxListEntries));
+  EXPECT_EQ(v.front().link, "comic/99/vol-1/");
+  EXPECT_EQ(v.front().title, "T 1");
+  EXPECT_EQ(v.back().link, "comic/99/vol-" + std::to_string(kMaxListEntries) + "/");
+  EXPECT_EQ(v.back().title, "T " + std::to_string(kMaxListEntries));
+  EXPECT_EQ(ParseVolumeBlock(block, SIZE_MAX).size(), static_cast<size_t>(kMaxListEntries + 500));
+  EXPECT_TRUE(ParseVolumeBlock(block, 0).empty());
+}
+
+// Rows without the markers: every cut of the old walk searched the whole rest of the block.
+// The answers stay the old ones (the missing-marker arithmetic included).
+TEST(PageCutsVolumes, RowsWithoutMarkersKeepTheOldAnswers) {
+  Text block = "<ul class=\"list\">\n";
+  for (int k = 0; k < 300; ++k) block += "<li><a>no link</li>";
+  block += " target=x_blank>last</a>";
+  std::vector<VolumeEntry> want = OldParseVolumeBlock(block);
+  ASSERT_EQ(want.size(), 300u);
+  EXPECT_TRUE(SameVolumes(ParseVolumeBlock(block), want, want.size()));
+  EXPECT_EQ(want.back().title, "last");
 }
 
 }  // namespace
