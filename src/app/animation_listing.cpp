@@ -14,6 +14,7 @@
 #include "assets/assets.h"
 #include "runtime/download/download.h"
 #include "runtime/regex/regex.h"
+#include "runtime/text/url_escape.h"
 #include "runtime/thread/thread.h"
 #include "runtime/toolkit/toolkit.h"
 
@@ -156,7 +157,8 @@ void SearchAnimationsFor(const Text& pageText, int first, Generation gen) {
     SetHint("搜索出的动画片：");
     keyword = g_animationKeyword;
   }
-  Text page = ToText(HttpRequest(AnimationSiteRoot + "/so/" + pageText + "/" + keyword + "/"));
+  // The keyword is one path segment, whatever it holds; the page names it as typed.
+  Text page = ToText(HttpRequest(AnimationSiteRoot + "/so/" + pageText + "/" + EscapeUrlComponent(keyword) + "/"));
   if (!listing::IsCurrent(gen)) return;
   Text section = TextBetween(page, "动画搜索结果", "漫画搜索结果", 0);
   const Patterns& p = SearchPatterns();

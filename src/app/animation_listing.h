@@ -8,7 +8,8 @@
 // Site page g_sitePage of the letter; first = 1 also fills the listing page selector.
 void LoadAnimationLetterPage(const Text& letter, int first);
 // Result page `page` of the search for g_animationKeyword (animation mode, non-empty search
-// box only); first = 1 also fills the search page selector.
+// box only); first = 1 also fills the search page selector. The keyword goes out as one path
+// segment (EscapeUrlComponent); the result page names it as typed.
 void SearchAnimations(const Text& page, int first);
 // The animation site's front-page list of the latest updates.
 void LoadLatestAnimationUpdates();

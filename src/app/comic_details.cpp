@@ -28,23 +28,6 @@ Text UpdateDateLabel(const Text& dateText) {
   return "更新时间: " + pieces[0] + "-" + pieces[1] + "-" + pieces[2];
 }
 
-std::vector<VolumeEntry> ParseVolumeBlock(const Text& block) {
-  static const Text kItem = "<li><a";
-  std::vector<int> positions;
-  // From byte 7 on, as the site's block always opens with its list tag.
-  for (int p = 1;;) {
-    int q = FindText(block, kItem, p + LengthOfText(kItem));
-    if (q == -1) break;
-    positions.push_back(q);
-    p = q;
-  }
-  std::vector<VolumeEntry> volumes;
-  volumes.reserve(positions.size());
-  for (int r : positions)
-    volumes.push_back({TextBetween(block, "href=/", " target=", r), TextBetween(block, "_blank>", "</a>", r)});
-  return volumes;
-}
-
 Text VolumeNumberOf(const Text& link) {
   Regex digit;
   if (!RegexCompile(digit, "[0-9]")) return Text();

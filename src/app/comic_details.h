@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/page_cuts.h"
 #include "runtime/text/text.h"
 
 // The comic's id in a site path "/comic/<id>/".
@@ -16,12 +17,8 @@ Text ComicDetailPath(const Text& id);
 // a date of fewer than three "/" pieces is shown as found.
 Text UpdateDateLabel(const Text& dateText);
 
-struct VolumeEntry {
-  Text link;   // site path without its leading "/"
-  Text title;  // the row text
-};
-// The volumes of the page's volume block, in page order.
-std::vector<VolumeEntry> ParseVolumeBlock(const Text& block);
+// VolumeEntry and ParseVolumeBlock (the volumes of the page's volume block, in page order, at
+// most kMaxListEntries) come from app/page_cuts.h.
 // The image folder's number of a volume link: the digits among its last five bytes, with a
 // "0" in front of a single one; empty when there is none.
 Text VolumeNumberOf(const Text& link);

@@ -13,6 +13,7 @@
 #include "app/settings.h"
 #include "app/windows/side_panel.h"
 #include "runtime/regex/regex.h"
+#include "runtime/text/url_escape.h"
 #include "runtime/thread/thread.h"
 #include "runtime/toolkit/toolkit.h"
 
@@ -180,7 +181,8 @@ void SearchComicsFor(const Text& pageText, Generation gen) {
     ReplaceComicLists();
     keyword = g_comicKeyword;
   }
-  Text page = FetchText(ComicSearchSiteRoot + "/index.aspx?key=" + keyword + "&PageIndex=" + pageText);
+  // The keyword is one query value, whatever it holds.
+  Text page = FetchText(ComicSearchSiteRoot + "/index.aspx?key=" + EscapeUrlComponent(keyword) + "&PageIndex=" + pageText);
   if (!listing::IsCurrent(gen)) return;
   Text countText = TextBetween(page, "<span id=\"labDataCount\">", "</span>", 0);
   Text pagesText = TextBetween(page, "id=\"labPageCount\">", "</span>", 0);

@@ -14,7 +14,8 @@ void SetLetterLabelsVisible(bool visible);
 // Twelve items of site page g_sitePage of the letter from g_itemCursor; first = 1 also fills
 // the listing page selector. Does nothing unless the mode selector is on comics.
 void LoadComicLetterPage(const Text& letter, int first);
-// Result page `page` of the search for g_comicKeyword (comic mode, non-empty search box only).
+// Result page `page` of the search for g_comicKeyword (comic mode, non-empty search box only);
+// the keyword goes out as one query value (EscapeUrlComponent).
 void SearchComics(const Text& page);
 // Counts the letter's items and fills the listing page selector and the hint (called by
 // LoadComicLetterPage on a letter's first load).

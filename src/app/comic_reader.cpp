@@ -25,7 +25,7 @@ void NextReaderLife() { ++g_readerLife; }
 
 TextList VolumePageNames(const Text& volumePage) {
   Text list = TextBetween(volumePage, "PicListUrl = \"", "\";", 0);
-  return SplitText(list, "|");
+  return SplitText(list, "|", kMaxListEntries);
 }
 
 Text ReaderPageAddress(const Text& pageName) { return g_imageHostPrefix + "dm" + g_volumeNumber + "/" + pageName; }

@@ -14,7 +14,8 @@ void LoadVolumePageList();
 // Downloads page n (1-based) and shows it. A page without a name does nothing.
 void ShowReaderPage(int n);
 
-// The page list of a volume page ("PicListUrl = "a|b|c";").
+// The page list of a volume page ("PicListUrl = "a|b|c";"): its first kMaxListEntries names
+// (app/page_cuts.h), so the selectors and g_pageNames never take more.
 TextList VolumePageNames(const Text& volumePage);
 // g_imageHostPrefix + "dm" + g_volumeNumber + "/" + the name.
 Text ReaderPageAddress(const Text& pageName);

@@ -4,6 +4,7 @@
 
 #include "app/globals.h"
 #include "app/http_request.h"
+#include "app/page_cuts.h"
 #include "app/pick_gate.h"
 #include "app/settings.h"
 #include "app/windows/animation_pick_dialog.h"
@@ -29,7 +30,9 @@ EpisodeRows ParseEpisodeBlock(const Text& block) {
     return out;
   MatchList links = RegexFindAll(linkPattern, block);
   MatchList names = RegexFindAll(namePattern, block);
-  for (size_t i = 0; i < links.size() && i < names.size(); ++i) {
+  // The walk stops once the list is full.
+  const size_t cap = kMaxListEntries;
+  for (size_t i = 0; i < links.size() && i < names.size() && out.rows.size() < cap; ++i) {
     TextList pieces = SplitText(MatchGroup(names[i], 1), ".");
     Text row;
     if (pieces.size() == 2) {

@@ -12,7 +12,8 @@ struct EpisodeRows {
   TextList links;  // link k belongs to row k
 };
 // Names of one dot keep their second piece, names without a dot stay whole, names of two
-// dots or more are dropped with their links.
+// dots or more are dropped with their links. At most kMaxListEntries rows (app/page_cuts.h),
+// the first ones kept.
 EpisodeRows ParseEpisodeBlock(const Text& block);
 // The row that names the latest episode: the sixth kept one for "死神", else the first;
 // empty when there is no such row.

@@ -1,4 +1,4 @@
-// The program's HTTP client over WinINet, and the address and text cutting helpers.
+// The program's HTTP client over WinINet, and the address helpers.
 #include "app/http_request.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -572,13 +572,4 @@ int UrlPort(const Text& url) {
   // Beyond an int the conversion would be undefined; 0 is refused like any port outside 1-65535.
   if (!(port >= INT_MIN && port <= INT_MAX)) return 0;
   return static_cast<int>(port);
-}
-
-Text TextBetween(const Text& text, const Text& startMarker, const Text& endMarker, int fromPosition) {
-  const int n = LengthOfText(text);
-  const int p = FindText(text, startMarker, fromPosition);
-  const int s = p + LengthOfText(startMarker);
-  const Text rest = MidText(text, s, n);
-  const int e = FindText(rest, endMarker);
-  return MidText(rest, 1, e - 1);
 }

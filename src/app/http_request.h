@@ -1,9 +1,11 @@
-// The program's HTTP client over WinINet, and the text cutting every page reader uses.
+// The program's HTTP client over WinINet, and the address parts; the text cutting every page
+// reader uses (TextBetween) comes with it from app/page_cuts.h.
 #pragma once
 
 #include <atomic>
 #include <functional>
 
+#include "app/page_cuts.h"  // TextBetween
 #include "runtime/text/text.h"
 
 // Returns the response body. Failure: 255 zero bytes (no root handle, connection or request,
@@ -21,7 +23,6 @@ Bytes HttpRequest(const Text& url, const Text& method = Text(), const Text& prox
 Text UrlPath(const Text& url);
 Text UrlHost(const Text& url, bool keepPort = false);
 int UrlPort(const Text& url);
-Text TextBetween(const Text& text, const Text& startMarker, const Text& endMarker, int fromPosition);
 
 // What HttpRequest calls between its reads (and after each cookie line) to deliver pending UI
 // events. The default drains the calling thread's message queue (PeekMessage, TranslateMessage,

@@ -36,6 +36,17 @@ TEST(SplitText, Pieces) {
   EXPECT_EQ(SplitText("2026/1/5", "/"), (TextList{"2026", "1", "5"}));
 }
 
+TEST(SplitText, AtMostSomePieces) {
+  EXPECT_EQ(SplitText("a|b||c", "|", 2), (TextList{"a", "b"}));
+  EXPECT_EQ(SplitText("a|b||c", "|", 3), (TextList{"a", "b", ""}));
+  EXPECT_EQ(SplitText("a|b||c", "|", 4), (TextList{"a", "b", "", "c"}));
+  EXPECT_EQ(SplitText("a|b||c", "|", 100), (TextList{"a", "b", "", "c"}));
+  EXPECT_EQ(SplitText("a|", "|", 2), (TextList{"a", ""}));
+  EXPECT_TRUE(SplitText("a|b", "|", 0).empty());
+  EXPECT_TRUE(SplitText("", "|", 5).empty());
+  EXPECT_EQ(SplitText("abc", "", 1), (TextList{"abc"}));
+}
+
 TEST(ToText, BytesStopAtFirstZero) {
   EXPECT_EQ(ToText(Bytes{'a', 'b', 0, 'c'}), "ab");
   EXPECT_EQ(ToText(ZeroBytes(255)), "");

@@ -1,5 +1,6 @@
 #include "runtime/text/text.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -147,15 +148,17 @@ Text ReplaceMid(const Text& text, int start, int count, const Text& replacement)
 
 Text SpaceText(int n) { return n > 0 ? Text(static_cast<size_t>(n), ' ') : Text(); }
 
-TextList SplitText(const Text& text, const Text& separator) {
+TextList SplitText(const Text& text, const Text& separator) { return SplitText(text, separator, SIZE_MAX); }
+
+TextList SplitText(const Text& text, const Text& separator, size_t maxPieces) {
   TextList out;
-  if (text.empty()) return out;
+  if (text.empty() || maxPieces == 0) return out;
   if (separator.empty()) {
     out.push_back(text);
     return out;
   }
   size_t from = 0;
-  for (;;) {
+  while (out.size() < maxPieces) {
     size_t p = text.find(separator, from);
     if (p == Text::npos) {
       out.push_back(text.substr(from));

@@ -5,6 +5,7 @@
 // unit also builds natively for the sanitizer and benchmark builds.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ Text ToText(const Bytes& bytes);
 Text ReplaceMid(const Text& text, int start, int count, const Text& replacement = Text());
 Text SpaceText(int n);
 TextList SplitText(const Text& text, const Text& separator);
+// The first maxPieces pieces of SplitText(text, separator); the split stops there.
+TextList SplitText(const Text& text, const Text& separator, size_t maxPieces);
 Text ToHexText(long long number);
 
 // ---- byte arrays ----
