@@ -39,20 +39,6 @@ const KeywordCase kKeywords[] = {
     {"漫画%&?#+=", "%C2%FE%BB%AD%25%26%3F%23%2B%3D"},
 };
 
-std::string PercentDecode(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(s[i + 2]))) {
-      out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
 TextList Pieces(const std::string& text, const std::string& separator) { return SplitText(text, separator); }
 
 // The first line of the request as it reached the server, CRLF included.

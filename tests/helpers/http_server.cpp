@@ -65,6 +65,8 @@ int HexValue(char c) {
   return -1;
 }
 
+}  // namespace
+
 std::string PercentDecode(const std::string& s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
@@ -77,6 +79,8 @@ std::string PercentDecode(const std::string& s) {
   }
   return out;
 }
+
+namespace {
 
 std::wstring Widen(const std::string& s) {
   if (s.empty()) return std::wstring();

@@ -52,6 +52,9 @@
 #include <utility>
 #include <vector>
 
+// "%XX" escapes turned back into their bytes; everything else as it stands.
+std::string PercentDecode(const std::string& s);
+
 // One request as the server received it.
 struct HttpTestRequest {
   std::string raw;      // the exact bytes: request line, headers, blank line and body
