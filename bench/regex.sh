@@ -4,14 +4,7 @@
 # Sourced by scripts/bench with ROOT, BUILD_DIR, JOBS and the fw_* helpers.
 
 bench_dir="$BUILD_DIR-bench"
-if [ ! -f "$bench_dir/CMakeCache.txt" ]; then
-  cmake -S "$ROOT" -B "$bench_dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-if ! cmake --build "$bench_dir" -j "$JOBS" --target bench_regex_bench >"$bench_dir/build.log" 2>&1; then
-  grep -E 'error' "$bench_dir/build.log" | head -n 40 >&2
-  fw_log "benchmark build failed (full log: $bench_dir/build.log)"
-  exit 1
-fi
+fw_build_native_bench "$bench_dir" bench_regex_bench || exit 1
 
 "$bench_dir/bench_regex_bench" "$@" | tee "$bench_dir/regex.txt"
 

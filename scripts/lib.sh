@@ -41,6 +41,19 @@ fw_configure_and_build() {
   }
 }
 
+# Builds one native benchmark target in Release into its own folder (argument 1).
+fw_build_native_bench() {
+  local dir="$1" target="$2"
+  if [ ! -f "$dir/CMakeCache.txt" ]; then
+    cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  fi
+  cmake --build "$dir" -j "$JOBS" --target "$target" >"$dir/build.log" 2>&1 || {
+    grep -E 'error' "$dir/build.log" | head -n 40 >&2
+    fw_log "benchmark build failed (full log: $dir/build.log)"
+    return 1
+  }
+}
+
 # Wine converts file names through the host locale's charset: when the host has no
 # zh_CN.UTF-8 locale, LC_ALL=zh_CN.UTF-8 falls back to ASCII and every Chinese path fails.
 # Build that locale into the build folder (no root needed) and point LOCPATH at it.

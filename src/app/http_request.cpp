@@ -354,34 +354,41 @@ void Abandon(const std::shared_ptr<Exchange>& x) {
   if (!StartThread(CloserEntry, reinterpret_cast<intptr_t>(job))) delete job;
 }
 
-// The UI thread's side of a request on a helper: events keep flowing until the helper is
-// done, the caller's scope calls it overtaken, or the send has waited the whole limit. The
-// platform bounds each receive by itself, but not the connect, so the send's whole wait
-// (connect, request, response headers) counts as silence here.
-Exchange::Outcome WaitForHelper(const std::shared_ptr<Exchange>& x, const AbandonWhen* scope) {
+// Leaving the program overtakes every fetch, whatever its scope.
+bool OvertakenOrLeft(const AbandonWhen* scope) { return (scope && scope->Overtaken()) || tk::ProgramLeft(); }
+
+// The UI thread's wait for `done`: events keep flowing (outside the caller's scopes) until it
+// is signalled (true) or giveUp() answers true (false), asked at least every 100 ms.
+template <typename GiveUp>
+bool WaitDeliveringEvents(HANDLE done, GiveUp giveUp) {
   for (;;) {
-    if (WaitForSingleObject(x->done, 0) == WAIT_OBJECT_0) return x->outcome;
-    // Leaving the program overtakes every fetch, whatever its scope.
-    if ((scope && scope->Overtaken()) || tk::ProgramLeft()) {
-      Abandon(x);
-      return Exchange::Outcome::Abandoned;
-    }
-    bool silent;
-    {
-      std::lock_guard<std::mutex> lock(x->mutex);
-      silent = x->sending && GetTickCount() - x->callStarted >= x->silenceMs;
-    }
-    if (silent) {
-      Abandon(x);
-      return Exchange::Outcome::TimedOut;
-    }
-    DWORD woke = MsgWaitForMultipleObjects(1, &x->done, FALSE, 100, QS_ALLINPUT);
+    if (WaitForSingleObject(done, 0) == WAIT_OBJECT_0) return true;
+    if (giveUp()) return false;
+    DWORD woke = MsgWaitForMultipleObjects(1, &done, FALSE, 100, QS_ALLINPUT);
     if (woke == WAIT_OBJECT_0 + 1) {
       ProcessPendingEventsOutsideScopes();
       // Input the hook left in the queue is no longer new, so the next wait sleeps.
       GetQueueStatus(QS_ALLINPUT);
     }
   }
+}
+
+// The UI thread's side of a request on a helper: events keep flowing until the helper is
+// done, the caller's scope calls it overtaken, or the send has waited the whole limit. The
+// platform bounds each receive by itself, but not the connect, so the send's whole wait
+// (connect, request, response headers) counts as silence here.
+Exchange::Outcome WaitForHelper(const std::shared_ptr<Exchange>& x, const AbandonWhen* scope) {
+  Exchange::Outcome givenUp = Exchange::Outcome::Abandoned;
+  const bool done = WaitDeliveringEvents(x->done, [&] {
+    if (OvertakenOrLeft(scope)) return true;
+    std::lock_guard<std::mutex> lock(x->mutex);
+    if (!(x->sending && GetTickCount() - x->callStarted >= x->silenceMs)) return false;
+    givenUp = Exchange::Outcome::TimedOut;
+    return true;
+  });
+  if (done) return x->outcome;
+  Abandon(x);
+  return givenUp;
 }
 
 }  // namespace
@@ -510,19 +517,13 @@ Bytes FetchWhileAnswering(std::function<Bytes(std::atomic<bool>& responseBegun)>
   const AbandonWhen* scope = AbandonWhen::Innermost();
   const DWORD started = GetTickCount();
   const DWORD limit = static_cast<DWORD>(RequestSilenceLimit());
-  for (;;) {
-    if (WaitForSingleObject(f->done, 0) == WAIT_OBJECT_0) return std::move(f->result);
-    // Left to end by itself: what it fetches goes nowhere. Until the response has begun the
-    // platform may not bound the wait (the connect, a server that never answers): that
-    // whole wait counts as silence here, as HttpRequest's send does.
-    if ((scope && scope->Overtaken()) || tk::ProgramLeft()) return Bytes();
-    if (!f->begun && GetTickCount() - started >= limit) return Bytes();
-    DWORD woke = MsgWaitForMultipleObjects(1, &f->done, FALSE, 100, QS_ALLINPUT);
-    if (woke == WAIT_OBJECT_0 + 1) {
-      ProcessPendingEventsOutsideScopes();
-      GetQueueStatus(QS_ALLINPUT);
-    }
-  }
+  // Given up, the thread is left to end by itself: what it fetches goes nowhere. Until the
+  // response has begun the platform may not bound the wait (the connect, a server that never
+  // answers): that whole wait counts as silence here, as HttpRequest's send does.
+  const bool done = WaitDeliveringEvents(f->done, [&] {
+    return OvertakenOrLeft(scope) || (!f->begun && GetTickCount() - started >= limit);
+  });
+  return done ? std::move(f->result) : Bytes();
 }
 
 AbandonWhen::AbandonWhen(std::function<bool()> overtaken) : overtaken_(std::move(overtaken)), outer_(t_innermost) {

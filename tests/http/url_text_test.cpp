@@ -1,4 +1,4 @@
-// Address parts and text cutting.
+// Address parts.
 #include <gtest/gtest.h>
 
 #include "app/http_request.h"
@@ -50,55 +50,6 @@ TEST(UrlParts, Table) {
 TEST(UrlParts, HugePortIsNotUndefined) {
   EXPECT_EQ(UrlPort("http://h.cn:99999999999999/a"), 0);
   EXPECT_EQ(UrlPort("http://h.cn:70000/a"), 70000);
-}
-
-struct CutCase {
-  const char* text;
-  const char* startMarker;
-  const char* endMarker;
-  int from;
-  const char* expected;
-};
-
-const CutCase kCutCases[] = {
-    {"a[x]b[y]", "[", "]", 0, "x"},
-    {"a[x]b[y]", "[", "]", 1, "x"},
-    {"a[x]b[y]", "[", "]", -5, "x"},  // below 1 searches from the start
-    {"a[x]b[y]", "[", "]", 2, "x"},   // the marker at the position itself counts
-    {"a[x]b[y]", "[", "]", 3, "y"},
-    {"a[x]b[y]", "[", "]", 4, "y"},
-    // Past the last start marker the marker is missing: a one-byte marker then cuts from
-    // the first byte to the first end marker.
-    {"a[x]b[y]", "[", "]", 7, "a[x"},
-    {"a[x]b[y]", "[", "]", 100, "a[x"},
-    {"a[x]b[y", "[", "]", 6, ""},     // end marker missing
-    {"a[]b", "[", "]", 0, ""},        // end marker right after the start marker
-    {"<ul>one</ul><ul>two</ul>", "<ul>", "</ul>", 0, "one"},
-    {"<ul>one</ul><ul>two</ul>", "<ul>", "</ul>", 9, "two"},
-    {"<UL>one</UL>", "<ul>", "</ul>", 0, ""},  // markers are case-sensitive
-    // A missing start marker of n bytes starts the cut at position n - 1.
-    {"abcdef|gh", "<<<", "|", 0, "bcdef"},
-    {"abcdef|gh", "<<", "|", 0, "abcdef"},
-    {"abcdef|gh", "<", "|", 0, "abcdef"},
-    {"ab|cd|ef", "XYZWV", "|", 0, "cd"},  // the cut starts at 4, after the first "|"
-    {"ab|cd|ef", "XYZW", "|", 0, ""},     // the cut starts on the first "|" itself
-    // GBK markers and content.
-    {"\xC2\xFE\xBB\xAD:\xC3\xFB\xD7\xD6;", "\xC2\xFE\xBB\xAD:", ";", 0, "\xC3\xFB\xD7\xD6"},
-};
-
-TEST(TextBetweenTest, Table) {
-  for (const CutCase& c : kCutCases) {
-    SCOPED_TRACE(std::string(c.text) + " from " + std::to_string(c.from));
-    EXPECT_EQ(TextBetween(c.text, c.startMarker, c.endMarker, c.from), c.expected);
-  }
-}
-
-TEST(TextBetweenTest, WalksARepeatedStructure) {
-  const Text page = "<li>1</li><li>22</li><li>333</li>";
-  TextList items;
-  for (int p = FindText(page, "<li>"); p != -1; p = FindText(page, "<li>", p + 1))
-    items.push_back(TextBetween(page, "<li>", "</li>", p));
-  EXPECT_EQ(items, (TextList{"1", "22", "333"}));
 }
 
 }  // namespace

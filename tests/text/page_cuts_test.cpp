@@ -57,9 +57,14 @@ struct CutCase {
 
 const CutCase kCutCases[] = {
     {"a[x]b[y]", "[", "]", 0, "x"},
+    {"a[x]b[y]", "[", "]", 1, "x"},
     {"a[x]b[y]", "[", "]", 2, "x"},    // the marker at the position itself counts
     {"a[x]b[y]", "[", "]", 3, "y"},
-    {"a[x]b[y]", "[", "]", -7, "x"},   // below 1 counts as 1
+    {"a[x]b[y]", "[", "]", 4, "y"},
+    {"a[x]b[y]", "[", "]", -5, "x"},   // below 1 counts as 1
+    {"a[x]b[y]", "[", "]", -7, "x"},
+    {"<ul>one</ul><ul>two</ul>", "<ul>", "</ul>", 0, "one"},
+    {"<ul>one</ul><ul>two</ul>", "<ul>", "</ul>", 9, "two"},
     // Start marker missing (p = -1): a marker of n bytes starts the cut at n - 1, at the
     // first byte when that is below 1.
     {"a[x]b[y]", "[", "]", 7, "a[x"},
@@ -67,6 +72,7 @@ const CutCase kCutCases[] = {
     {"a[x]b[y]", "[", "]", 100, "a[x"},
     {"abcdef|gh", "<<<", "|", 0, "bcdef"},
     {"abcdef|gh", "<<", "|", 0, "abcdef"},
+    {"abcdef|gh", "<", "|", 0, "abcdef"},
     {"ab|cd|ef", "XYZWV", "|", 0, "cd"},
     {"ab|cd|ef", "XYZW", "|", 0, ""},      // the cut starts on the "|" itself
     {"a|", "<<<<", "|", 0, ""},            // the cut would start past the end
@@ -104,6 +110,14 @@ TEST(PageCutsTextBetween, Table) {
     EXPECT_EQ(TextBetween(c.text, c.startMarker, c.endMarker, c.from), c.expected);
     EXPECT_EQ(OldTextBetween(c.text, c.startMarker, c.endMarker, c.from), c.expected) << "the table is the old result";
   }
+}
+
+TEST(PageCutsTextBetween, WalksARepeatedStructure) {
+  const Text page = "<li>1</li><li>22</li><li>333</li>";
+  TextList items;
+  for (int p = FindText(page, "<li>"); p != -1; p = FindText(page, "<li>", p + 1))
+    items.push_back(TextBetween(page, "<li>", "</li>", p));
+  EXPECT_EQ(items, (TextList{"1", "22", "333"}));
 }
 
 TEST(PageCutsTextBetween, SameAsTheOldAlgorithmOnGeneratedInputs) {

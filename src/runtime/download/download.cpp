@@ -52,8 +52,6 @@ bool IsWebAddress(const Text& address) {
 
 }  // namespace
 
-Bytes DownloadBytes(const Text& address) { return DownloadBytes(address, nullptr); }
-
 Bytes DownloadBytes(const Text& address, std::atomic<bool>* responseBegun) {
   if (!IsWebAddress(address)) return Bytes();
   InternetHandle session(InternetOpenA(kUserAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));

@@ -1,6 +1,5 @@
 #include "runtime/text/text.h"
 
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -147,8 +146,6 @@ Text ReplaceMid(const Text& text, int start, int count, const Text& replacement)
 }
 
 Text SpaceText(int n) { return n > 0 ? Text(static_cast<size_t>(n), ' ') : Text(); }
-
-TextList SplitText(const Text& text, const Text& separator) { return SplitText(text, separator, SIZE_MAX); }
 
 TextList SplitText(const Text& text, const Text& separator, size_t maxPieces) {
   TextList out;

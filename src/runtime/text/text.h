@@ -43,9 +43,8 @@ Text ToText(double number);
 Text ToText(const Bytes& bytes);
 Text ReplaceMid(const Text& text, int start, int count, const Text& replacement = Text());
 Text SpaceText(int n);
-TextList SplitText(const Text& text, const Text& separator);
-// The first maxPieces pieces of SplitText(text, separator); the split stops there.
-TextList SplitText(const Text& text, const Text& separator, size_t maxPieces);
+// At most maxPieces pieces, the first ones: the split stops there.
+TextList SplitText(const Text& text, const Text& separator, size_t maxPieces = SIZE_MAX);
 Text ToHexText(long long number);
 
 // ---- byte arrays ----
