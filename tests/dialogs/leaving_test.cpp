@@ -63,21 +63,22 @@ void PostLabelClick(tk::Ref label) {
   PostMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
 }
 
-BOOL CALLBACK FindBox(HWND hwnd, LPARAM found) {
+BOOL CALLBACK CollectBox(HWND hwnd, LPARAM found) {
   wchar_t name[16] = L"";
   GetClassNameW(hwnd, name, 16);
-  if (wcscmp(name, L"#32770") == 0 && IsWindowVisible(hwnd)) {
-    *reinterpret_cast<HWND*>(found) = hwnd;
-    return FALSE;
-  }
+  if (wcscmp(name, L"#32770") == 0 && IsWindowVisible(hwnd)) reinterpret_cast<std::vector<HWND>*>(found)->push_back(hwnd);
   return TRUE;
 }
 
-// The UI thread's visible message box, or nullptr.
-HWND MessageBoxWindow() {
-  HWND found = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), FindBox, reinterpret_cast<LPARAM>(&found));
+// The UI thread's visible message boxes.
+std::vector<HWND> MessageBoxWindows() {
+  std::vector<HWND> found;
+  EnumThreadWindows(GetCurrentThreadId(), CollectBox, reinterpret_cast<LPARAM>(&found));
   return found;
+}
+HWND MessageBoxWindow() {
+  std::vector<HWND> boxes = MessageBoxWindows();
+  return boxes.empty() ? nullptr : boxes.front();
 }
 
 enum class Stuck { Silent, Trickling };
@@ -94,18 +95,26 @@ struct LeaveCase {
 
 void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
 
-class Leaving : public DialogsFixture, public ::testing::WithParamInterface<std::tuple<LeaveCase, Stuck>> {
+// A program lifetime driven by steps: the test ends with the program left.
+class LeavingFixture : public DialogsFixture {
  protected:
   void TearDown() override {
     KillTimer(nullptr, timer_);
     g_steps.clear();
-    // The stuck site closes its connections, so the requests left on helper threads end.
-    stuck_.Stop();
     tk::StartAnew();
     DialogsFixture::TearDown();
   }
-  HttpTestServer stuck_;
   UINT_PTR timer_ = 0;
+};
+
+class Leaving : public LeavingFixture, public ::testing::WithParamInterface<std::tuple<LeaveCase, Stuck>> {
+ protected:
+  void TearDown() override {
+    // The stuck site closes its connections, so the requests left on helper threads end.
+    stuck_.Stop();
+    LeavingFixture::TearDown();
+  }
+  HttpTestServer stuck_;
 };
 
 const LeaveCase kCases[] = {
@@ -230,6 +239,71 @@ INSTANTIATE_TEST_SUITE_P(Cases, Leaving,
                            return std::string(std::get<0>(info.param).name) +
                                   (std::get<1>(info.param) == Stuck::Silent ? "_silent" : "_trickling");
                          });
+
+// A box shown over 是否退出程序? (the reader's "已经最后一页了!", from the Right key, ownerless
+// since the question is the active window) does not outlive the program: 确定 on the question
+// closes it as if cancelled, and the loop ends.
+using LeavingWithABoxUp = LeavingFixture;
+
+std::vector<Text> g_hookedBoxes;
+int RecordHookedBox(const Text& text, bool) {
+  g_hookedBoxes.push_back(text);
+  return 0;
+}
+
+TEST_F(LeavingWithABoxUp, EveryBoxClosesAndTheLoopEnds) {
+  ASSERT_TRUE(tk::LoadWindow(StartupWindow::kId));
+  tk::SetProperty(StartupWindow::At(StartupWindow::时钟1), tk::kCaption, 0);  // no update check here
+  ASSERT_TRUE(WaitIdle());
+  ASSERT_TRUE(OpenReader(Gbk(L"阿龙之旅"), "/comic/1001/", 2));
+  SelectCombo(ReaderWindow::At(ReaderWindow::上页数组合框), g_pageCount - 1);
+  ASSERT_TRUE(PumpUntil([] { return g_currentPage == g_pageCount && !tk::IsWindowLoaded(BusyStrip::kId); }));
+  ASSERT_TRUE(FileExists(ReaderPageFile()));
+  const HWND reader = tk::NativeHandle(ReaderWindow::kWindow);
+
+  tk::SetMessageBoxHook(nullptr);  // the real boxes
+  HWND question = nullptr, lastPage = nullptr;
+  DWORD leftAt = 0;
+  bool rescued = false;
+  Then([] { return true; }, [] { ConfirmExit(); });
+  Then([] { return MessageBoxWindows().size() == 1; }, [&] {
+    question = MessageBoxWindow();
+    PostMessageW(reader, WM_HOTKEY, 2, 0);  // Right, on the last page
+  });
+  Then([] { return MessageBoxWindows().size() == 2; }, [&] {
+    for (HWND box : MessageBoxWindows())
+      if (box != question) lastPage = box;
+    leftAt = GetTickCount();
+    SendMessageW(GetDlgItem(question, IDOK), BM_CLICK, 0, 0);  // 确定
+  });
+  // A box that held the loop is answered here after a while, so the test ends and says so.
+  Then([&] { return leftAt != 0 && GetTickCount() - leftAt > 10000; }, [&] {
+    rescued = true;
+    for (HWND box : MessageBoxWindows()) PostMessageW(box, WM_COMMAND, IDOK, 0);
+  });
+  timer_ = SetTimer(nullptr, 0, 10, RunSteps);
+  ASSERT_NE(timer_, 0u);
+  tk::RunMessageLoop();
+  const DWORD loopEndedAt = GetTickCount();
+
+  ASSERT_NE(lastPage, nullptr) << "Right on the last page showed no box";
+  EXPECT_LT(loopEndedAt - leftAt, 2000u);
+  EXPECT_FALSE(rescued);
+  EXPECT_FALSE(IsWindow(question));
+  EXPECT_FALSE(IsWindow(lastPage));
+  EXPECT_TRUE(MessageBoxWindows().empty());
+  EXPECT_TRUE(tk::ProgramLeft());
+  for (int id : kAppWindows) EXPECT_FALSE(tk::IsWindowLoaded(id)) << "window " << id;
+  EXPECT_FALSE(FileExists(ReaderPageFile()));
+
+  // Left, the program shows no box at all: the call answers as cancelled at once.
+  g_hookedBoxes.clear();
+  tk::SetMessageBoxHook(RecordHookedBox);
+  int told = -1;
+  EXPECT_EQ(tk::ShowMessageBox("已经最后一页了!", false, [&](int answer) { told = answer; }), 1);
+  EXPECT_EQ(told, 1);
+  EXPECT_TRUE(g_hookedBoxes.empty());
+}
 
 // A window loaded once the loop has ended makes no new program: nothing is created and the
 // loop does not run again.

@@ -163,6 +163,7 @@ LRESULT CALLBACK PictureProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK ShapeProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK HostProc(HWND, UINT, WPARAM, LPARAM);
 bool DeliverPostedAnswer(UINT msg, WPARAM wp, LPARAM lp);
+void CancelMessageBoxes();
 LRESULT CALLBACK EditProc(HWND, UINT, WPARAM, LPARAM);
 
 void RegisterClasses(HINSTANCE instance) {
@@ -326,7 +327,10 @@ void ForgetWindow(int window) {
   if (window == g_firstWindow) {
     g_firstWindow = 0;
     g_loopEnded = true;
-    if (g_loopDepth > 0) g_left = true;
+    if (g_loopDepth > 0) {
+      g_left = true;
+      CancelMessageBoxes();
+    }
   }
   // Wake any loop waiting in GetMessage so it sees the window gone.
   if (g_host) PostMessageW(g_host, WM_NULL, 0, 0);
@@ -1148,6 +1152,7 @@ struct MessageBoxCall {
   std::function<void(int)> answered;
   HWND box = nullptr;
   WNDPROC boxProc = nullptr;
+  bool given = false;  // OK or Cancel pressed: the box's dialog has ended
   bool told = false;
   unsigned serial = 0;  // names the call in a posted answer
 };
@@ -1172,9 +1177,19 @@ LRESULT CALLBACK MessageBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (c->box == hwnd) call = c;
   if (!call) return DefWindowProcW(hwnd, msg, wp, lp);
   LRESULT result = CallWindowProcW(call->boxProc, hwnd, msg, wp, lp);
-  if (msg == WM_COMMAND && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) && call->answered && g_host)
-    PostMessageW(g_host, kAnsweredMessage, LOWORD(wp) == IDOK ? 0 : 1, static_cast<LPARAM>(call->serial));
+  if (msg == WM_COMMAND && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) {
+    call->given = true;
+    if (call->answered && g_host)
+      PostMessageW(g_host, kAnsweredMessage, LOWORD(wp) == IDOK ? 0 : 1, static_cast<LPARAM>(call->serial));
+  }
   return result;
+}
+
+// Ends a box's dialog as its Cancel would; its call returns once its loop regains control.
+void CancelBox(MessageBoxCall* call) {
+  if (call->given || !call->box || !IsWindow(call->box)) return;
+  call->given = true;
+  EndDialog(call->box, IDCANCEL);
 }
 
 // Claims the dialog that the innermost unclaimed call shows, when it is activated.
@@ -1191,6 +1206,8 @@ LRESULT CALLBACK MessageBoxCbtProc(int code, WPARAM wp, LPARAM lp) {
         call->box = hwnd;
         call->boxProc = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(MessageBoxProc)));
+        // A box that comes up as the program is left goes at once.
+        if (g_left) CancelBox(call);
       }
     }
   }
@@ -1209,10 +1226,21 @@ bool DeliverPostedAnswer(UINT msg, WPARAM wp, LPARAM lp) {
   return true;
 }
 
+// Once the program has been left no box may hold the thread: each one up is cancelled, from
+// the innermost out, so every call returns and the loops below them end.
+void CancelMessageBoxes() {
+  for (auto it = g_messageBoxes.rbegin(); it != g_messageBoxes.rend(); ++it) CancelBox(*it);
+}
+
 }  // namespace
 
 int ShowMessageBox(const Text& text, bool okCancel, const std::function<void(int)>& answered) {
   return OnUi([&] {
+    // Left, the program asks nothing more: the box is not shown and counts as cancelled.
+    if (g_left) {
+      if (answered) answered(1);
+      return 1;
+    }
     if (g_messageBoxHook) {
       int answer = g_messageBoxHook(text, okCancel);
       if (answered) answered(answer);

@@ -169,7 +169,8 @@ void ClearListItems(Ref combo);
 // A modal message box with the toolkit's default title: 0 when OK, 1 otherwise. `answered`
 // gets the same answer once, as soon as the box is answered: before the call returns when a
 // handler that the box's loop delivered is still running (the call itself returns only once
-// that handler has).
+// that handler has). Once the program has been left, a box still up is closed as if
+// cancelled and no new one is shown (the call answers 1 at once).
 int ShowMessageBox(const Text& text, bool okCancel = false, const std::function<void(int)>& answered = nullptr);
 // Tests answer message boxes through this seam; nullptr restores the real box.
 using MessageBoxHook = int (*)(const Text& text, bool okCancel);
@@ -193,7 +194,8 @@ void NavigateWebView(Ref view, const Text& address);
 void RunMessageLoop();
 // True from the moment the first window goes while RunMessageLoop runs: the program has been
 // left. From then on LoadWindow loads nothing and answers false, RunMessageLoop returns at
-// once, and whatever waits for the network on the UI thread is to give up. Any thread.
+// once, message boxes close as cancelled, and whatever waits for the network on the UI thread
+// is to give up. Any thread.
 bool ProgramLeft();
 // Forgets that the program was left, so a test program can run another program lifetime.
 void StartAnew();
