@@ -22,7 +22,7 @@ namespace {
 
 DigestFunction g_digest = DigestText;
 Text g_executablePath;  // empty: the product's own file
-// The announcement page is being fetched: a tick delivered meanwhile starts no second check.
+// The announcement page is being fetched.
 bool g_fetching = false;
 
 }  // namespace
@@ -39,11 +39,16 @@ void SetUpdateCheckExecutablePath(const Text& path) { g_executablePath = path; }
 
 void CheckForUpdate() {
   if (g_updateCheckPending != 1) return;
+  // A tick delivered while the page is read starts nothing: not a second check, and not the
+  // strip again when it was closed meanwhile (loaded modally above the fetch's wait, it would
+  // hold the check until closed once more).
+  if (g_fetching) return;
   // The first tick stays inside this modal load; the second tick, delivered meanwhile, runs
   // the rest of the check and closes the strip, which ends this load with the flag cleared.
   if (!tk::IsWindowLoaded(BusyStrip::kId)) tk::LoadWindow(BusyStrip::kId, StartupWindow::kId, true);
-  // Back from the modal load: the second tick has done the check.
-  if (g_updateCheckPending != 1 || g_fetching) return;
+  // Back from the modal load: the second tick has done the check, or the strip was closed
+  // before it began, and this call does it.
+  if (g_updateCheckPending != 1) return;
   // Fetched off the UI thread: a silent or trickling announcement page must not freeze the
   // windows (the busy strip among them) while it is read.
   g_fetching = true;

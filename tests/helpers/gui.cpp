@@ -80,6 +80,14 @@ bool PumpUntil(const std::function<bool()>& condition, int timeoutMs) {
   }
 }
 
+Probe ProbeWindow(HWND window, DWORD timeoutMs) {
+  DWORD_PTR result = 0;
+  const DWORD start = GetTickCount();
+  if (SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, timeoutMs, &result)) return Probe::Answered;
+  const bool cutShort = GetTickCount() - start < timeoutMs;
+  return cutShort && !IsWindow(window) ? Probe::Gone : Probe::Unanswered;
+}
+
 void PumpPending() {
   // Painting and the messages it causes settle within a few rounds.
   for (int i = 0; i < 5; ++i) {

@@ -15,6 +15,13 @@ bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 // Dispatches whatever is waiting now (and what that causes) for at most a short while.
 void PumpPending();
 
+// How a window met one probe of the kind the system sends before it calls a window not
+// responding (WM_NULL from another thread, answered within timeoutMs).
+enum class Probe { Answered, Unanswered, Gone };
+// A window destroyed while it was asked did not stop answering: the probe, cut short, finds it
+// Gone. A probe that waited its whole time-out is Unanswered, whatever became of the window.
+Probe ProbeWindow(HWND window, DWORD timeoutMs = 2000);
+
 // Captures the window as the screen shows it (bring it to the top first) and writes a PNG
 // through GDI+. Returns false when nothing could be captured or written.
 bool SaveWindowPng(HWND window, const std::string& path);

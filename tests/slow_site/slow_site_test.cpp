@@ -17,6 +17,7 @@
 #include "app/windows/startup_window.h"
 #include "app/windows/update_dialog.h"
 #include "browse/browse_fixture.h"
+#include "helpers/gui.h"
 #include "runtime/file/file.h"
 
 using namespace browse_test;
@@ -72,8 +73,7 @@ TEST_F(SilentSite, TheWindowsKeepAnsweringAndTheListingGivesUpAfterTheLimit) {
     DWORD t0 = GetTickCount();
     while (silent.ConnectionCount() == 0 && GetTickCount() - t0 < 10000) Sleep(10);
     for (int i = 0; i < kProbes; ++i) {
-      DWORD_PTR result = 0;
-      if (SendMessageTimeoutW(startup, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &result)) ++answered;
+      if (testgui::ProbeWindow(startup) == testgui::Probe::Answered) ++answered;
       InvalidateRect(startup, nullptr, FALSE);
       DWORD p0 = GetTickCount();
       while (GetUpdateRect(startup, nullptr, FALSE) && GetTickCount() - p0 < 2000) Sleep(10);
@@ -116,6 +116,11 @@ class Overtaken : public BrowseFixture {
     });
     LoadSidePanel();
   }
+  void TearDown() override {
+    SetEvent(release);  // a held answer goes before the site stops
+    BrowseFixture::TearDown();
+    CloseHandle(release);
+  }
 
   // Clicks letter A, and letter B one second after A's site was asked; true when B's
   // listing stands at the end.
@@ -148,19 +153,22 @@ class Overtaken : public BrowseFixture {
 
   std::vector<Item> older, newer;
   std::atomic<DWORD> clickedAt{0}, newerRequestedAt{0};
+  // Holds letter A's answer until the test lets it go.
+  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<bool> olderAnswered{false};
 };
 
 TEST_F(Overtaken, ANewerLetterIsRequestedAtOnceAndTheOlderWritesNothing) {
-  // Letter A's site answers four seconds late, after letter B has been listed.
-  std::atomic<bool> olderAnswered{false};
-  site.Route("GET", "/ComicABC/A/*", [&](const HttpTestRequest&) {
-    Sleep(4000);
+  // Letter A's site answers only after letter B has been listed, however long that takes:
+  // a listing that waited for A's answer would never stand.
+  site.Route("GET", "/ComicABC/A/*", [this](const HttpTestRequest&) {
+    WaitForSingleObject(release, 60000);
     olderAnswered = true;
     return HttpTestServer::Reply{200, "text/html", ComicLetterPage(older, 1)};
   });
   ASSERT_TRUE(ClickAThenB());
   EXPECT_LT(newerRequestedAt.load() - clickedAt.load(), 2000u);
-  EXPECT_FALSE(olderAnswered.load());  // B stood before A's site answered
+  SetEvent(release);
   ASSERT_TRUE(PumpUntil([&] { return olderAnswered.load(); }));
   PumpFor(300);
   ExpectOnlyTheNewerListing();
@@ -200,7 +208,8 @@ class SlowAnnouncement : public BrowseFixture {
 
   // Starts the program's first window, whose timer runs the check, and waits for what follows
   // it while another thread keeps asking the UI thread's visible windows (the busy strip) for
-  // an answer, as the system does. Probes: answered, asked.
+  // an answer, as the system does. Probes: answered, asked (a window that went while it was
+  // asked, as the strip does when the check ends, was not asked).
   std::pair<int, int> CheckWhileProbing(const std::function<bool()>& done) {
     std::atomic<bool> stop{false};
     std::atomic<int> answered{0}, asked{0};
@@ -211,9 +220,10 @@ class SlowAnnouncement : public BrowseFixture {
         std::vector<HWND> windows;
         EnumThreadWindows(ui, CollectVisible, reinterpret_cast<LPARAM>(&windows));
         for (HWND h : windows) {
-          DWORD_PTR result = 0;
+          testgui::Probe probe = testgui::ProbeWindow(h);
+          if (probe == testgui::Probe::Gone) continue;
           ++asked;
-          if (SendMessageTimeoutW(h, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &result)) ++answered;
+          if (probe == testgui::Probe::Answered) ++answered;
         }
         for (int i = 0; i < 30 && !stop; ++i) Sleep(100);
       }
@@ -254,6 +264,96 @@ TEST_F(SlowAnnouncement, ATricklingPageIsReadWholeWhileTheWindowsAnswer) {
   EXPECT_EQ(g_updateCheckPending, 0);
   EXPECT_EQ(announcer.Requests().size(), 1u);  // the ticks delivered meanwhile asked no more
 }
+
+// ---- the busy strip closed while the update check runs ----
+
+struct StripClose {
+  const char* name;
+  int msIntoFetch;  // -1: as soon as the strip shows, before the page is asked for
+};
+void PrintTo(const StripClose& c, std::ostream* os) { *os << c.name; }
+
+class StripClosed : public SlowAnnouncement, public ::testing::WithParamInterface<std::tuple<StripClose, bool>> {};
+
+// The page answers 5 s after it is asked for. The strip is closed as Alt+F4 closes it (the
+// system menu's Close); another thread watches whether it comes back, and closes it again if
+// so, so that a check it holds still ends.
+TEST_P(StripClosed, TheCheckGoesOnOnceAndNoStripComesBack) {
+  const StripClose& when = std::get<0>(GetParam());
+  const bool withMarker = std::get<1>(GetParam());
+  const Text page = withMarker ? "<html>" + UpdateMarker(ReadFileBytes(RunDirectory() + "/Fablewick.exe")) + "</html>"
+                               : Text("<html>Fablewick0000</html>");
+  auto answeredAt = std::make_shared<std::atomic<DWORD>>(0);
+  announcer.Route("GET", "/announce.htm", [page, answeredAt](const HttpTestRequest&) {
+    Sleep(5000);
+    *answeredAt = GetTickCount();
+    return HttpTestServer::Reply{200, "text/html", page};
+  });
+
+  std::atomic<bool> stop{false}, finished{false}, closed{false}, cameBack{false};
+  std::atomic<size_t> requestsWhenClosed{0};
+  std::thread closer([&] {
+    auto waitFor = [&](const std::function<bool()>& cond) {
+      DWORD t0 = GetTickCount();
+      while (!stop && !cond() && GetTickCount() - t0 < 30000) Sleep(10);
+      return !stop && cond();
+    };
+    // The check's own strip (the side panel's first listing has shown one before it).
+    auto stripUp = [] {
+      return tk::IsWindowLoaded(BusyStrip::kId) && Caption(BusyStrip::kWindow) == "检测更新中...请稍等..";
+    };
+    auto closeStrip = [] {
+      if (HWND strip = tk::NativeHandle(BusyStrip::kWindow)) PostMessageW(strip, WM_SYSCOMMAND, SC_CLOSE, 0);
+    };
+    if (waitFor(stripUp) && (when.msIntoFetch < 0 || waitFor([&] { return !announcer.Requests().empty(); }))) {
+      if (when.msIntoFetch > 0) Sleep(when.msIntoFetch);
+      requestsWhenClosed = announcer.Requests().size();
+      closeStrip();
+      closed = waitFor([&] { return !stripUp(); });
+      while (closed && !stop) {
+        if (stripUp()) {
+          cameBack = true;
+          closeStrip();
+        }
+        Sleep(20);
+      }
+    }
+    finished = true;
+  });
+
+  EXPECT_TRUE(tk::LoadWindow(StartupWindow::kId));
+  bool shown = PumpUntil(withMarker ? std::function<bool()>([] { return Visible(StartupWindow::kWindow) && Visible(SidePanel::kWindow); })
+                                    : std::function<bool()>([] { return tk::IsWindowLoaded(UpdateDialog::kId); }),
+                         40000);
+  const DWORD shownAt = GetTickCount();
+  PumpFor(1500);  // a tick still to come would act here
+  stop = true;
+  PumpUntil([&] { return finished.load(); }, 10000);  // the watcher asks the UI thread
+  closer.join();
+
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(closed);
+  if (when.msIntoFetch < 0) EXPECT_EQ(requestsWhenClosed.load(), 0u) << "the page was asked for before the strip was closed";
+  EXPECT_FALSE(cameBack);
+  EXPECT_FALSE(tk::IsWindowLoaded(BusyStrip::kId));
+  EXPECT_EQ(announcer.Requests().size(), 1u);
+  ASSERT_NE(answeredAt->load(), 0u);
+  EXPECT_LT(shownAt - answeredAt->load(), 2000u);
+  EXPECT_EQ(g_updateCheckPending, 0);
+  EXPECT_EQ(tk::IsWindowLoaded(UpdateDialog::kId), !withMarker);
+  EXPECT_EQ(Visible(StartupWindow::kWindow), withMarker);
+  EXPECT_EQ(Visible(SidePanel::kWindow), withMarker);
+}
+
+// Ticks keep coming until the first one delivered during the fetch, about a second in.
+const StripClose kStripCloses[] = {
+    {"before_the_fetch", -1}, {"as_the_fetch_starts", 0}, {"1s_into_the_fetch", 1000}, {"3s_into_the_fetch", 3000}};
+
+INSTANTIATE_TEST_SUITE_P(Cases, StripClosed, ::testing::Combine(::testing::ValuesIn(kStripCloses), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<StripClose, bool>>& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) ? "_marker" : "_no_marker");
+                         });
 
 // ---- the today's-updates worker cannot start ----
 
