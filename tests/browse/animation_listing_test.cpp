@@ -75,16 +75,16 @@ TEST_F(AnimationListing, LatestUpdatesFillTwelveTilesAndHideTheButtons) {
 
 TEST_F(AnimationListing, FiveItemsGiveFiveTilesAndFiveCoverThreads) {
   std::vector<Item> items = MakeItems(site, "F", 1, 5);
-  // Each cover waits until all five requests are in: only parallel threads get there.
+  // Each cover waits until all five requests are in: only parallel threads get there. The
+  // wait leaves a busy machine time to start them (threads one after the other never would).
   for (const Item& i : items)
     site.Route("GET", "/c/" + i.link + ".img", [&, i](const HttpTestRequest&) {
       size_t seen = 0;
-      for (int tries = 0; tries < 400; ++tries) {
+      for (const DWORD t0 = GetTickCount(); GetTickCount() - t0 < 8000; Sleep(5)) {
         seen = 0;
         for (const HttpTestRequest& r : site.Requests())
           if (r.path.rfind("/c/F", 0) == 0) ++seen;
         if (seen >= 5) break;
-        Sleep(5);
       }
       return HttpTestServer::Reply{200, "image/gif", seen >= 5 ? FakeCover(i.title) : "SERIAL"};
     });

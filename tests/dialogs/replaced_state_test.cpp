@@ -79,12 +79,18 @@ void WatchFirstRow(tk::Ref combo, std::function<void()> hook) {
       SetWindowLongPtrW(tk::NativeHandle(combo), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WatchRows)));
 }
 
-// A detail or title page served from another title's file, as slowly as `delayMs` says.
+// A detail or title page served from another title's file, as slowly as `delayMs` says, or
+// once `g_hold` (an event) is set.
 std::atomic<int> g_delayMs{0};
+std::atomic<HANDLE> g_hold{nullptr};
 void RouteCopy(int port, const std::string& path, const std::string& fileOf) {
   std::string body = SampleSite::File(port, fileOf);
   DialogsFixture::site->Server(port).Route("GET", path, [body](const HttpTestRequest&) {
-    if (int ms = g_delayMs.load()) Sleep(ms);  // the server's own thread: the site is slow
+    // The server's own thread: the site is slow.
+    if (HANDLE hold = g_hold.load())
+      WaitForSingleObject(hold, 20000);
+    else if (int ms = g_delayMs.load())
+      Sleep(ms);
     return HttpTestServer::Reply{200, "text/html", body};
   });
 }
@@ -99,7 +105,10 @@ class ReplacedState : public DialogsFixture {
   void TearDown() override {
     g_delayMs = 0;
     g_atFirstRow = nullptr;
+    HANDLE hold = g_hold.exchange(nullptr);
+    if (hold) SetEvent(hold);
     DialogsFixture::TearDown();
+    if (hold) CloseHandle(hold);
   }
   Poster poster;
 };
@@ -206,12 +215,15 @@ TEST_F(ReplacedState, LeftAndRightWhileANewReaderReadsItsVolumeRequestNothing) {
   ASSERT_TRUE(OpenReader(Gbk(L"阿龙之旅"), "/comic/1001/", 1));  // volume 3, page 1 shown
   ASSERT_GT(g_pageCount, 1);
   RouteCopy(SampleSite::kComic, "/comic/991001/vol-2/", "/comic/991001/vol-2/index.htm");
-  g_delayMs = 800;
+  // The volume page is held until the keys have been pressed.
+  HANDLE hold = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  g_hold = hold;
   site->Server(SampleSite::kImageHost).ClearRequests();
   bool pressed = false;
   int pagesWhenPressed = -1;
   // Run by the first event pump after the View press: the new reader's volume fetch.
-  poster.Post([&] {
+  poster.Post([&, hold] {
+    SetEvent(hold);  // its answer reaches the reader only once this action has returned
     HWND reader = tk::NativeHandle(ReaderWindow::kWindow);
     if (!reader) return;
     pagesWhenPressed = g_pageCount;
