@@ -1,8 +1,11 @@
 // The built-in view's parser, serialisation and text, without windows.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
 #include <string>
 
+#include "colliding_names.h"
 #include "runtime/htmlview/html_tree.h"
 
 using namespace htmltree;
@@ -143,6 +146,50 @@ TEST(HtmlTree, AttributeNamesPastTheLongestProbe) {
   Tree tree;
   ParseDocument(tree, body + repeats + "<body " + names[7] + "=w>x");
   EXPECT_EQ(OuterHtml(tree.Body()), "<BODY" + expected + "x</BODY>");
+}
+
+// Element names that share one value of the library's string hash, made as a page would make
+// them to crowd one bucket of a map keyed by names, give the tree any names give: in a small
+// page, and in 40,000 opened and closed inside 400 that stay open meanwhile (the builder forgets
+// closed names as it goes, never open ones).
+TEST(HtmlTree, ElementNamesThatShareTheLibraryHash) {
+  std::vector<Text> names = collide::CollidingElementNames(40400);
+  EXPECT_EQ(std::set<Text>(names.begin(), names.end()).size(), names.size());
+  if (sizeof(size_t) == 4) {  // the Windows build: std::hash is the 32-bit MurmurHash2
+    for (const char* text : {"", "a", "ab", "abc", "abcd", "abcde", "\xC2\xFE\xBB\xAD\xFF", "body"})
+      ASSERT_EQ(std::hash<std::string>{}(text), collide::Murmur2(text)) << text;
+    for (const Text& name : names) ASSERT_EQ(std::hash<std::string>{}(name), std::hash<std::string>{}(names[0]));
+  }
+  for (const Text& name : names) ASSERT_EQ(LowerCase(name), name);
+  auto start = [&](size_t i) { return "<" + names[i] + ">"; };
+  auto end = [&](size_t i) { return "</" + names[i] + ">"; };
+  auto upper = [&](size_t i, bool closing) { return (closing ? "</" : "<") + UpperCase(names[i]) + ">"; };
+
+  // B's end tag closes the inner A with it; an end tag of a name not open is dropped; B opens
+  // again, and the outer A's end tag closes it too.
+  Text page = start(0) + start(1) + start(0) + "1" + end(1) + "2" + end(2) + start(1) + "3" + end(0) + "4" + end(0) +
+              "5" + start(2) + "6";
+  Text expected = upper(0, false) + upper(1, false) + upper(0, false) + "1" + upper(0, true) + upper(1, true) + "2" +
+                  upper(1, false) + "3" + upper(1, true) + upper(0, true) + "45" + upper(2, false) + "6" +
+                  upper(2, true);
+  EXPECT_EQ(BodyHtml(page), expected);
+
+  // 400 of them nested, 40,000 more opened and closed inside, then the 400 closed again.
+  page.clear();
+  expected.clear();
+  for (size_t i = 0; i < 400; ++i) {
+    page += start(i);
+    expected += upper(i, false);
+  }
+  for (size_t i = 400; i < names.size(); ++i) {
+    page += start(i) + end(i);
+    expected += upper(i, false) + upper(i, true);
+  }
+  for (size_t i = 400; i-- > 0;) {
+    page += end(i);
+    expected += upper(i, true);
+  }
+  EXPECT_EQ(BodyHtml(page + "end"), expected + "end");
 }
 
 // BODY and HTML tags after many comments or DOCTYPEs: their attributes go to the one BODY and

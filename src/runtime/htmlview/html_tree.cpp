@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <set>
 #include <unordered_map>
@@ -613,12 +614,22 @@ class TreeBuilder {
 
   void Push(Node* node) {
     uint32_t at = uint32_t(stack_.size());
+    if (open_.size() >= kMaxNames) ForgetClosedNames();
     std::vector<uint32_t>& positions = open_[node->name];
     positions.push_back(at);
     unsigned flags = TagFlags(node->name);
     if (flags & kScopeBoundary) boundaries_.push_back(at);
     if (flags & kEndTagBarrier) barriers_.push_back(at);
     stack_.push_back({node, &positions, flags});
+  }
+
+  // A page's common names stay from one element to the next, sparing their entries; names of
+  // which none is open go only once the map is full. At most kMaxDepth names are open, so
+  // each sweep frees at least half the map and its cost is spread over as many new names.
+  static constexpr size_t kMaxNames = 2 * size_t(kMaxDepth);
+  void ForgetClosedNames() {
+    for (auto it = open_.begin(); it != open_.end();)
+      it = it->second.empty() ? open_.erase(it) : std::next(it);
   }
 
   // Pops until depth elements are open, never the bottom one.
@@ -834,8 +845,14 @@ class TreeBuilder {
   Tree& tree_;
   std::vector<Open> stack_;
   // Element name -> the stack positions where elements of that name are open, innermost
-  // last; node-based, so the stack's pointers into it stay valid.
-  std::unordered_map<Text, std::vector<uint32_t>> open_;
+  // last; node-based, so the stack's pointers into it stay valid. It keeps at most kMaxNames
+  // names, however many a page opens, hashed with the attribute names' key: the library's own
+  // string hash has a fixed seed, and names that share its value are easily made, which would
+  // put them all in one bucket.
+  struct KeyedHash {
+    size_t operator()(const Text& name) const { return NameHash(name); }
+  };
+  std::unordered_map<Text, std::vector<uint32_t>, KeyedHash> open_;
   std::vector<uint32_t> boundaries_;  // positions of open scope boundaries
   std::vector<uint32_t> barriers_;    // positions of open tables and cells
   std::unordered_map<Node*, NameSet> merged_;
