@@ -305,6 +305,37 @@ TEST(HtmlTree, FragmentsReplaceContent) {
   EXPECT_EQ(OuterHtml(div), "<DIV id=a>a&lt;b</DIV>");
 }
 
+// The object model can take the HEAD away (the HTML element's content set, the HEAD's outerHTML
+// replaced) before a written page is parsed into the tree at document.close: the parse makes a
+// new HEAD first in the HTML element, and the page's head content goes there.
+TEST(HtmlTree, PageParsedIntoADocumentWithoutAHead) {
+  struct Case {
+    const char* what;
+    std::function<void(Tree&)> change;
+    const char* page;
+    const char* outer;
+  };
+  const Case cases[] = {
+      {"html innerText", [](Tree& t) { t.SetInnerText(t.DocumentElement(), "x"); }, "<title>T</title><p>y",
+       "<HTML><HEAD><TITLE>T</TITLE></HEAD>x<BODY><P>y</P></BODY></HTML>"},
+      {"html innerText empty", [](Tree& t) { t.SetInnerText(t.DocumentElement(), ""); }, "",
+       "<HTML><HEAD></HEAD><BODY></BODY></HTML>"},
+      {"html innerHTML", [](Tree& t) { t.SetInnerHtml(t.DocumentElement(), "<p>a"); }, "<meta x=1>b",
+       "<HTML><HEAD><META x=1></HEAD><P>a</P><BODY>b</BODY></HTML>"},
+      {"html innerHTML with a body", [](Tree& t) { t.SetInnerHtml(t.DocumentElement(), "<body id=a>"); },
+       "<head id=h><title>T</title></head>x", "<HTML><HEAD id=h><TITLE>T</TITLE></HEAD><BODY id=a>x</BODY></HTML>"},
+      {"head outerHTML", [](Tree& t) { ASSERT_TRUE(t.ReplaceNode(t.Head(), "", false)); }, "<style>s</style>z",
+       "<HTML><HEAD><STYLE>s</STYLE></HEAD><BODY>z</BODY></HTML>"},
+  };
+  for (const Case& c : cases) {
+    Tree tree;
+    c.change(tree);
+    ASSERT_EQ(tree.Head(), nullptr) << c.what;
+    ParseDocument(tree, c.page);
+    EXPECT_EQ(OuterHtml(tree.Root()), c.outer) << c.what;
+  }
+}
+
 // Markup that starts with an element of the context's own kind: the implied end tag would
 // close the context itself, which a fragment never does.
 TEST(HtmlTree, FragmentKeepsItsContextOpen) {

@@ -569,8 +569,10 @@ class TreeBuilder {
       fragment_ = true;
       return;
     }
+    // The object model may have set the HTML element's content, HEAD and all, since the
+    // document was opened: the page's head content needs one.
+    head_ = tree_.EnsureHead();
     html_ = tree_.DocumentElement();
-    head_ = tree_.Head();
     Push(html_);
     Push(head_);
     auto& top = tree_.Root()->children;
@@ -1063,16 +1065,12 @@ uint32_t NameHashForTests(const Text& name) { return NameHash(name); }
 
 Tree::Tree() {
   root_ = NewNode(NodeKind::Document);
-  Node* html = NewNode(NodeKind::Element, "html");
-  AppendChild(root_, html);
-  AppendChild(html, NewNode(NodeKind::Element, "head"));
+  EnsureHead();
 }
 
 void Tree::Reset() {
   RemoveChildren(root_);
-  Node* html = NewNode(NodeKind::Element, "html");
-  AppendChild(root_, html);
-  AppendChild(html, NewNode(NodeKind::Element, "head"));
+  EnsureHead();
 }
 
 Node* Tree::NewNode(NodeKind kind, const Text& name) {
@@ -1095,6 +1093,19 @@ Node* Tree::Head() const {
   for (Node* child : html->children)
     if (child->Is("head")) return child;
   return nullptr;
+}
+
+Node* Tree::EnsureHead() {
+  if (Node* head = Head()) return head;
+  Node* html = DocumentElement();
+  if (!html) {  // nothing takes it out today; made here all the same rather than dereferenced
+    html = NewNode(NodeKind::Element, "html");
+    AppendChild(root_, html);
+  }
+  Node* head = NewNode(NodeKind::Element, "head");
+  head->parent = html;
+  html->children.insert(html->children.begin(), head);
+  return head;
 }
 
 Node* Tree::Body() const {
@@ -1177,7 +1188,7 @@ void ParseDocument(Tree& tree, const char* data, size_t size) {
 }
 
 void BuildImageDocument(Tree& tree, const Text& address, const Text& title) {
-  Node* head = tree.Head();
+  Node* head = tree.EnsureHead();
   Node* titleNode = tree.NewNode(NodeKind::Element, "title");
   Tree::AppendChild(head, titleNode);
   if (!title.empty()) {
