@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "htmlview/colliding_names.h"
 #include "runtime/htmlview/html_tree.h"
 
 namespace {
@@ -101,6 +102,19 @@ std::string CollidingNames(size_t size) {
   return out + ">x</div>";
 }
 
+// Element names picked against the 32-bit std::hash<std::string> of the Windows build: all
+// share one value, so a map keeping every name seen would hold them in one bucket and walk it
+// for each new one (40,000 took 3.6 s, 160,000 over a minute). The open elements' names are
+// now hashed with the key drawn for each process, and those of closed ones go once the map
+// holds twice the nesting cap.
+std::string CollidingElementNamesPage(size_t size) {
+  std::string out = "<html><body>";
+  out.reserve(size + 64);
+  std::vector<std::string> names = collide::CollidingElementNames(size / 29 + 1);  // "<n></n>": 29 bytes
+  for (size_t i = 0; out.size() < size; ++i) out += "<" + names[i] + "></" + names[i] + ">";
+  return out;
+}
+
 // Opens elements until the parser's nesting cap is reached.
 std::string NestedToTheCap() {
   std::string page = "<html><body>";
@@ -116,8 +130,8 @@ int main(int argc, char** argv) {
       "<tr><td class=c><a href=\"/comic/1234/\" title=\"\xC2\xFE\xBB\xAD\">\xC2\xFE\xBB\xAD\xC2\xFE\xBB\xAD</a>"
       "</td><td>2024-01-01</td><td><img src=\"http://img/x/1.jpg\" width=120></td></tr>\n";
   bool met = true;
-  // Pages against the tree's bookkeeping: a tag's attribute names checked for repeats, and
-  // BODY tags, each adding its attributes to the one BODY, which must not be looked for again
+  // Pages against the tree's bookkeeping: a tag's attribute names checked for repeats, element
+  // names looked up among the open ones, and BODY tags, each adding its attributes to the one BODY, which must not be looked for again
   // past every comment or DOCTYPE before it. Timed first, so that what the pages of the
   // argument's size leave in the heap does not move these figures.
   struct Hostile {
@@ -127,6 +141,7 @@ int main(int argc, char** argv) {
   };
   const Hostile hostile[] = {
       {"colliding-names", true, CollidingNames},
+      {"colliding-element-names", false, CollidingElementNamesPage},
       {"comments-then-body", false,
        [](size_t bytes) { return Fill(Fill("</head>", "<!---->", bytes / 2), "<body>", bytes); }},
       {"doctypes-then-body", false,

@@ -1,8 +1,11 @@
 // The built-in view's parser, serialisation and text, without windows.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
 #include <string>
 
+#include "colliding_names.h"
 #include "runtime/htmlview/html_tree.h"
 
 using namespace htmltree;
@@ -145,6 +148,50 @@ TEST(HtmlTree, AttributeNamesPastTheLongestProbe) {
   EXPECT_EQ(OuterHtml(tree.Body()), "<BODY" + expected + "x</BODY>");
 }
 
+// Element names that share one value of the library's string hash, made as a page would make
+// them to crowd one bucket of a map keyed by names, give the tree any names give: in a small
+// page, and in 40,000 opened and closed inside 400 that stay open meanwhile (the builder forgets
+// closed names as it goes, never open ones).
+TEST(HtmlTree, ElementNamesThatShareTheLibraryHash) {
+  std::vector<Text> names = collide::CollidingElementNames(40400);
+  EXPECT_EQ(std::set<Text>(names.begin(), names.end()).size(), names.size());
+  if (sizeof(size_t) == 4) {  // the Windows build: std::hash is the 32-bit MurmurHash2
+    for (const char* text : {"", "a", "ab", "abc", "abcd", "abcde", "\xC2\xFE\xBB\xAD\xFF", "body"})
+      ASSERT_EQ(std::hash<std::string>{}(text), collide::Murmur2(text)) << text;
+    for (const Text& name : names) ASSERT_EQ(std::hash<std::string>{}(name), std::hash<std::string>{}(names[0]));
+  }
+  for (const Text& name : names) ASSERT_EQ(LowerCase(name), name);
+  auto start = [&](size_t i) { return "<" + names[i] + ">"; };
+  auto end = [&](size_t i) { return "</" + names[i] + ">"; };
+  auto upper = [&](size_t i, bool closing) { return (closing ? "</" : "<") + UpperCase(names[i]) + ">"; };
+
+  // B's end tag closes the inner A with it; an end tag of a name not open is dropped; B opens
+  // again, and the outer A's end tag closes it too.
+  Text page = start(0) + start(1) + start(0) + "1" + end(1) + "2" + end(2) + start(1) + "3" + end(0) + "4" + end(0) +
+              "5" + start(2) + "6";
+  Text expected = upper(0, false) + upper(1, false) + upper(0, false) + "1" + upper(0, true) + upper(1, true) + "2" +
+                  upper(1, false) + "3" + upper(1, true) + upper(0, true) + "45" + upper(2, false) + "6" +
+                  upper(2, true);
+  EXPECT_EQ(BodyHtml(page), expected);
+
+  // 400 of them nested, 40,000 more opened and closed inside, then the 400 closed again.
+  page.clear();
+  expected.clear();
+  for (size_t i = 0; i < 400; ++i) {
+    page += start(i);
+    expected += upper(i, false);
+  }
+  for (size_t i = 400; i < names.size(); ++i) {
+    page += start(i) + end(i);
+    expected += upper(i, false) + upper(i, true);
+  }
+  for (size_t i = 400; i-- > 0;) {
+    page += end(i);
+    expected += upper(i, true);
+  }
+  EXPECT_EQ(BodyHtml(page + "end"), expected + "end");
+}
+
 // BODY and HTML tags after many comments or DOCTYPEs: their attributes go to the one BODY and
 // the one HTML element, first value kept, as after none.
 TEST(HtmlTree, RepeatedBodyAndHtmlAfterCommentsAndDoctypes) {
@@ -256,6 +303,37 @@ TEST(HtmlTree, FragmentsReplaceContent) {
   EXPECT_EQ(OuterHtml(div), "<DIV id=a><B>new</B><P>x</P></DIV>");
   tree.SetInnerText(div, "a<b");
   EXPECT_EQ(OuterHtml(div), "<DIV id=a>a&lt;b</DIV>");
+}
+
+// The object model can take the HEAD away (the HTML element's content set, the HEAD's outerHTML
+// replaced) before a written page is parsed into the tree at document.close: the parse makes a
+// new HEAD first in the HTML element, and the page's head content goes there.
+TEST(HtmlTree, PageParsedIntoADocumentWithoutAHead) {
+  struct Case {
+    const char* what;
+    std::function<void(Tree&)> change;
+    const char* page;
+    const char* outer;
+  };
+  const Case cases[] = {
+      {"html innerText", [](Tree& t) { t.SetInnerText(t.DocumentElement(), "x"); }, "<title>T</title><p>y",
+       "<HTML><HEAD><TITLE>T</TITLE></HEAD>x<BODY><P>y</P></BODY></HTML>"},
+      {"html innerText empty", [](Tree& t) { t.SetInnerText(t.DocumentElement(), ""); }, "",
+       "<HTML><HEAD></HEAD><BODY></BODY></HTML>"},
+      {"html innerHTML", [](Tree& t) { t.SetInnerHtml(t.DocumentElement(), "<p>a"); }, "<meta x=1>b",
+       "<HTML><HEAD><META x=1></HEAD><P>a</P><BODY>b</BODY></HTML>"},
+      {"html innerHTML with a body", [](Tree& t) { t.SetInnerHtml(t.DocumentElement(), "<body id=a>"); },
+       "<head id=h><title>T</title></head>x", "<HTML><HEAD id=h><TITLE>T</TITLE></HEAD><BODY id=a>x</BODY></HTML>"},
+      {"head outerHTML", [](Tree& t) { ASSERT_TRUE(t.ReplaceNode(t.Head(), "", false)); }, "<style>s</style>z",
+       "<HTML><HEAD><STYLE>s</STYLE></HEAD><BODY>z</BODY></HTML>"},
+  };
+  for (const Case& c : cases) {
+    Tree tree;
+    c.change(tree);
+    ASSERT_EQ(tree.Head(), nullptr) << c.what;
+    ParseDocument(tree, c.page);
+    EXPECT_EQ(OuterHtml(tree.Root()), c.outer) << c.what;
+  }
 }
 
 // Markup that starts with an element of the context's own kind: the implied end tag would

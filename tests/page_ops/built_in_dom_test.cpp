@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "runtime/htmlview/html_dom.h"
 #include "runtime/htmlview/html_tree.h"
@@ -68,6 +70,55 @@ TEST(BuiltInDomFields, DocumentWriteAndWriteln) {
   EXPECT_TRUE(IsEmptyObject(ById(document, "old")));
   CallMethod(document, "close");  // a second close changes nothing
   EXPECT_FALSE(IsEmptyObject(ById(document, "a")));
+}
+
+// Orders of operations that leave the document without a HEAD (the HTML element's content set,
+// the HEAD's outerHTML replaced) before it is closed or its title is read or set: none fails,
+// a HEAD is made first in the HTML element when one is needed, and the title reads back as set.
+TEST(BuiltInDomFields, DocumentWithoutAHead) {
+  enum Step { Open, Write, HtmlText, HtmlMarkup, HeadMarkup, Close, SetTitle };
+  struct Case {
+    std::vector<std::pair<Step, const char*>> steps;
+    const char* title;
+    const char* outer;
+  };
+  const Case cases[] = {
+      {{{Open, ""}, {HtmlText, "x"}, {Close, ""}, {SetTitle, "T"}}, "T",
+       "<HTML><HEAD><TITLE>T</TITLE></HEAD>x<BODY></BODY></HTML>"},
+      {{{Write, "<title>W</title><p>w"}, {HtmlText, "x"}, {Close, ""}}, "W",
+       "<HTML><HEAD><TITLE>W</TITLE></HEAD>x<BODY><P>w</P></BODY></HTML>"},
+      {{{Open, ""}, {HtmlMarkup, "<p>a</p>"}, {Write, "<p>w"}, {Close, ""}, {SetTitle, "T"}}, "T",
+       "<HTML><HEAD><TITLE>T</TITLE></HEAD><P>a</P><BODY><P>w</P></BODY></HTML>"},
+      {{{HtmlText, "x"}}, "", "<HTML>x</HTML>"},
+      {{{HtmlText, "x"}, {SetTitle, "T"}, {SetTitle, "U"}}, "U", "<HTML><HEAD><TITLE>U</TITLE></HEAD>x</HTML>"},
+      {{{HtmlMarkup, "<body id=b>y</body>"}, {SetTitle, "T"}}, "T",
+       "<HTML><HEAD><TITLE>T</TITLE></HEAD><BODY id=b>y</BODY></HTML>"},
+      {{{HeadMarkup, ""}, {SetTitle, "T"}}, "T", "<HTML><HEAD><TITLE>T</TITLE></HEAD><BODY><P>old</P></BODY></HTML>"},
+  };
+  for (const Case& c : cases) {
+    AutomationObject document = Parse("<title>Old</title><p>old</p>");
+    int at = 0;
+    for (const auto& [step, text] : c.steps) {
+      AutomationObject html = GetObjectMember(document, "documentElement");
+      bool done = false;
+      switch (step) {
+        case Open: done = CallMethodSucceeded(document, "open"); break;
+        case Write: done = CallMethodSucceeded(document, "write", {AutomationArg(text)}); break;
+        case HtmlText: done = SetMember(html, "innerText", AutomationArg(text)); break;
+        case HtmlMarkup: done = SetMember(html, "innerHTML", AutomationArg(text)); break;
+        case HeadMarkup: {
+          AutomationObject heads = CallObjectMethod(document, "getElementsByTagName", {AutomationArg("head")});
+          done = SetMember(CallObjectMethod(heads, "item", {AutomationArg(0.0)}), "outerHTML", AutomationArg(text));
+          break;
+        }
+        case Close: done = CallMethodSucceeded(document, "close"); break;
+        case SetTitle: done = SetMember(document, "title", AutomationArg(text)); break;
+      }
+      EXPECT_TRUE(done) << c.outer << ", step " << at++;
+    }
+    EXPECT_EQ(GetTextMember(document, "title"), c.title) << c.outer;
+    EXPECT_EQ(GetTextMember(GetObjectMember(document, "documentElement"), "outerHTML"), c.outer);
+  }
 }
 
 TEST(BuiltInDomFields, ClicksWithoutAViewChangeFieldsOnly) {

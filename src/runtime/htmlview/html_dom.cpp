@@ -1268,7 +1268,7 @@ HRESULT Document::Put(DISPID id, const VARIANT& value) {
   Node* title = htmltree::FindElement(tree.Root(), [](Node* n) { return n->Is("title"); });
   if (!title) {
     title = tree.NewNode(NodeKind::Element, "title");
-    Tree::AppendChild(tree.Head(), title);
+    Tree::AppendChild(tree.EnsureHead(), title);  // a document without a HEAD gains one
   }
   tree.SetInnerText(title, text);
   return S_OK;

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <set>
 #include <unordered_map>
@@ -568,8 +569,10 @@ class TreeBuilder {
       fragment_ = true;
       return;
     }
+    // The object model may have set the HTML element's content, HEAD and all, since the
+    // document was opened: the page's head content needs one.
+    head_ = tree_.EnsureHead();
     html_ = tree_.DocumentElement();
-    head_ = tree_.Head();
     Push(html_);
     Push(head_);
     auto& top = tree_.Root()->children;
@@ -613,12 +616,22 @@ class TreeBuilder {
 
   void Push(Node* node) {
     uint32_t at = uint32_t(stack_.size());
+    if (open_.size() >= kMaxNames) ForgetClosedNames();
     std::vector<uint32_t>& positions = open_[node->name];
     positions.push_back(at);
     unsigned flags = TagFlags(node->name);
     if (flags & kScopeBoundary) boundaries_.push_back(at);
     if (flags & kEndTagBarrier) barriers_.push_back(at);
     stack_.push_back({node, &positions, flags});
+  }
+
+  // A page's common names stay from one element to the next, sparing their entries; names of
+  // which none is open go only once the map is full. At most kMaxDepth names are open, so
+  // each sweep frees at least half the map and its cost is spread over as many new names.
+  static constexpr size_t kMaxNames = 2 * size_t(kMaxDepth);
+  void ForgetClosedNames() {
+    for (auto it = open_.begin(); it != open_.end();)
+      it = it->second.empty() ? open_.erase(it) : std::next(it);
   }
 
   // Pops until depth elements are open, never the bottom one.
@@ -834,8 +847,14 @@ class TreeBuilder {
   Tree& tree_;
   std::vector<Open> stack_;
   // Element name -> the stack positions where elements of that name are open, innermost
-  // last; node-based, so the stack's pointers into it stay valid.
-  std::unordered_map<Text, std::vector<uint32_t>> open_;
+  // last; node-based, so the stack's pointers into it stay valid. It keeps at most kMaxNames
+  // names, however many a page opens, hashed with the attribute names' key: the library's own
+  // string hash has a fixed seed, and names that share its value are easily made, which would
+  // put them all in one bucket.
+  struct KeyedHash {
+    size_t operator()(const Text& name) const { return NameHash(name); }
+  };
+  std::unordered_map<Text, std::vector<uint32_t>, KeyedHash> open_;
   std::vector<uint32_t> boundaries_;  // positions of open scope boundaries
   std::vector<uint32_t> barriers_;    // positions of open tables and cells
   std::unordered_map<Node*, NameSet> merged_;
@@ -1046,16 +1065,12 @@ uint32_t NameHashForTests(const Text& name) { return NameHash(name); }
 
 Tree::Tree() {
   root_ = NewNode(NodeKind::Document);
-  Node* html = NewNode(NodeKind::Element, "html");
-  AppendChild(root_, html);
-  AppendChild(html, NewNode(NodeKind::Element, "head"));
+  EnsureHead();
 }
 
 void Tree::Reset() {
   RemoveChildren(root_);
-  Node* html = NewNode(NodeKind::Element, "html");
-  AppendChild(root_, html);
-  AppendChild(html, NewNode(NodeKind::Element, "head"));
+  EnsureHead();
 }
 
 Node* Tree::NewNode(NodeKind kind, const Text& name) {
@@ -1078,6 +1093,19 @@ Node* Tree::Head() const {
   for (Node* child : html->children)
     if (child->Is("head")) return child;
   return nullptr;
+}
+
+Node* Tree::EnsureHead() {
+  if (Node* head = Head()) return head;
+  Node* html = DocumentElement();
+  if (!html) {  // nothing takes it out today; made here all the same rather than dereferenced
+    html = NewNode(NodeKind::Element, "html");
+    AppendChild(root_, html);
+  }
+  Node* head = NewNode(NodeKind::Element, "head");
+  head->parent = html;
+  html->children.insert(html->children.begin(), head);
+  return head;
 }
 
 Node* Tree::Body() const {
@@ -1160,7 +1188,7 @@ void ParseDocument(Tree& tree, const char* data, size_t size) {
 }
 
 void BuildImageDocument(Tree& tree, const Text& address, const Text& title) {
-  Node* head = tree.Head();
+  Node* head = tree.EnsureHead();
   Node* titleNode = tree.NewNode(NodeKind::Element, "title");
   Tree::AppendChild(head, titleNode);
   if (!title.empty()) {

@@ -57,6 +57,9 @@ class Tree {
   Node* Root() const { return root_; }
   Node* DocumentElement() const;  // the HTML element
   Node* Head() const;
+  // The HEAD; when there is none (setting the HTML element's content through the object model
+  // takes it away), a new one made first in the HTML element.
+  Node* EnsureHead();
   Node* Body() const;             // the BODY (or FRAMESET) element
   size_t NodeCount() const { return nodes_.size(); }
 
