@@ -131,9 +131,10 @@ int main(int argc, char** argv) {
       "</td><td>2024-01-01</td><td><img src=\"http://img/x/1.jpg\" width=120></td></tr>\n";
   bool met = true;
   // Pages against the tree's bookkeeping: a tag's attribute names checked for repeats, element
-  // names looked up among the open ones, and BODY tags, each adding its attributes to the one BODY, which must not be looked for again
-  // past every comment or DOCTYPE before it. Timed first, so that what the pages of the
-  // argument's size leave in the heap does not move these figures.
+  // names looked up among the open ones, and BODY tags, each adding its attributes to the one
+  // BODY, which must not be looked for again past every comment or DOCTYPE before it. Timed
+  // first, so that what the pages of the argument's size leave in the heap does not move these
+  // figures.
   struct Hostile {
     const char* name;
     bool roundTrip;
